@@ -1,0 +1,19 @@
+#include "components/ComponentFactory.h"
+
+namespace {
+std::unique_ptr<ComponentFactory>& currentFactory()
+{
+    static std::unique_ptr<ComponentFactory> factory;
+    return factory;
+}
+} // namespace
+
+ComponentFactory* ComponentFactory::instance()
+{
+    return currentFactory().get();
+}
+
+void ComponentFactory::setInstance(std::unique_ptr<ComponentFactory> factory)
+{
+    currentFactory() = std::move(factory);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+// Lists writing drives and their speeds, keeps a list of WAV files to write as
+// audio tracks, checks for blank media, burns and ejects. Burn returns at once;
+// then come BurnStarted, any number of BurnProgress / ClosingTrack /
+// ClosingSession, and last exactly one of BurnFinished or BurnError, all on
+// the UI thread.
+class DiscWriter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Appends one display text per writing drive; the first character is its letter.
+    virtual void GetDrives(QStringList& drives) = 0;
+    // Appends the drive's write speeds in KB/s (1x = 176), fastest first.
+    virtual void GetWriteSpeeds(QList<int>& speeds, const QString& driveLetter) = 0;
+    virtual void AddTrackFile(const QString& wavPath) = 0;
+    // Empties the track list; a new job starts with an empty list.
+    virtual void ClearTracks() = 0;
+    // Empty text: blank media is ready. Otherwise a text saying what is wrong.
+    virtual QString CheckMedia(const QString& driveLetter) = 0;
+    virtual void setPreBurnFlag(bool v) { m_preBurnFlag = v; }
+    // speedKBps 65535 = the drive's maximum.
+    virtual void Burn(const QString& driveLetter, int speedKBps) = 0;
+    // Stops a running burn; it then ends with BurnError. Harmless when idle.
+    virtual void StopBurn() = 0;
+    virtual int Eject(const QString& driveLetter) = 0;
+    virtual void Close() = 0;
+
+signals:
+    void BurnStarted();
+    void BurnProgress(int percent, int track);
+    void ClosingTrack(int track);
+    void ClosingSession();
+    void BurnFinished();
+    void BurnError(int number, const QString& text);
+
+protected:
+    bool m_preBurnFlag = false;
+};
