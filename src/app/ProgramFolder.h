@@ -13,6 +13,10 @@ public:
     // Path of the settings hive file: TARVELL_HIVE when set, else
     // $XDG_CONFIG_HOME/tarvell/registry.reg.
     static QString hivePath();
+    // The folder holding the program's read-only resources (trans/, sound/,
+    // default.reg): the executable's folder when it holds trans/eng.txt, else
+    // <executable folder>/../share/tarvell. Empty when neither is there.
+    static QString resourceDir();
     // Forget the cached answers (tests change the environment between cases).
     static void reset();
 };

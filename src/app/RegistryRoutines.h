@@ -43,6 +43,9 @@ public:
                                   const QVariant& value, int DType, const QString& KeyPath = QString());
 
 private:
+    // hkey \ KeyRoot \ Subkey as a hive path; empty when it cannot name a key.
+    QString valueKeyPath() const;
+
     quint32 m_hkey = kHkeyLocalMachine;
     QString m_keyRoot;
     QString m_subkey;

@@ -1,6 +1,9 @@
 #include "fakes/TestSupport.h"
 
+#include "app/ProgramFolder.h"
+
 #include <QDir>
+#include <QFile>
 
 ScratchHome::ScratchHome()
 {
@@ -14,4 +17,27 @@ ScratchHome::ScratchHome()
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (m_dir.path() + "/runtime").toUtf8());
+    ProgramFolder::reset();
+}
+
+QByteArray ScratchHome::productHive(const QByteArray& extraLines)
+{
+    return "Windows Registry Editor Version 5.00\n\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quessa\\Tarvell]\n\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quessa\\Tarvell\\General]\n\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quessa\\Tarvell\\Events]\n\n" +
+           extraLines;
+}
+
+void ScratchHome::writeHive(const QByteArray& bytes) const
+{
+    QFile f(hivePath());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+QByteArray ScratchHome::hiveBytes() const
+{
+    QFile f(hivePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

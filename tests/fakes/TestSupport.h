@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,6 +12,15 @@ public:
     QString path() const { return m_dir.path(); }
     QString programFolder() const { return m_dir.path() + "/home"; }
     QString hivePath() const { return m_dir.path() + "/config/tarvell/registry.reg"; }
+
+    // The product key with its "General" and "Events" subkeys, as a fresh
+    // installation has them. extraLines follow the "Events" section, so bare
+    // value lines land in "Events"; open a section to put them elsewhere.
+    static QByteArray productHive(const QByteArray& extraLines = {});
+    // Replaces the hive file with these bytes.
+    void writeHive(const QByteArray& bytes) const;
+    // The hive file's bytes; empty when it does not exist.
+    QByteArray hiveBytes() const;
 
 private:
     QTemporaryDir m_dir;
