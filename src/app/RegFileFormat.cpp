@@ -47,10 +47,7 @@ std::optional<QByteArray> readHexBytes(const QString& list)
     if (compact.isEmpty())
         return out;
     const QStringList items = compact.split(',');
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString& item = items[i];
-        if (item.isEmpty() && i == items.size() - 1)
-            break;  // a trailing comma
+    for (const QString& item : items) {
         bool ok = false;
         const uint b = item.toUInt(&ok, 16);
         if (!ok || item.size() > 2 || b > 0xFF)
