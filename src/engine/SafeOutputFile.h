@@ -1,0 +1,33 @@
+#pragma once
+
+#include "components/ComponentError.h"
+
+#include <QString>
+
+// Writes a target file safely: the data goes to a hidden temporary file in the
+// target's folder, which replaces the target only on commit(). Without a
+// commit (cancel, error, destruction) the temporary file is removed and an
+// older target stays as it was.
+class SafeOutputFile {
+public:
+    explicit SafeOutputFile(QString targetPath);
+    SafeOutputFile(const SafeOutputFile&) = delete;
+    SafeOutputFile& operator=(const SafeOutputFile&) = delete;
+    ~SafeOutputFile();
+
+    // Creates the temporary file; fails as writing the target would.
+    ComponentError create();
+    ComponentError commit();
+    void discard();
+
+    const QString& targetPath() const { return m_target; }
+    const QString& tempPath() const { return m_temp; }
+
+    // An error about the temporary file, told about the target the user named.
+    ComponentError describe(ComponentError error) const;
+
+private:
+    QString m_target;
+    QString m_temp;
+    bool m_live = false;
+};
