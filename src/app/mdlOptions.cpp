@@ -1,0 +1,7 @@
+#include "app/mdlOptions.h"
+
+AppOptionsRecord& AppOptions()
+{
+    static AppOptionsRecord record;
+    return record;
+}
