@@ -27,17 +27,18 @@ bool writeText(RegistryRoutines& reg, const QString& name, const QString& text)
     return reg.SetRegistryValue(name, text, type);
 }
 
-QString hammerText(int round)
+QString hammerText(const QString& writer, int round)
 {
-    return QString::number(round) + ':' + QString(30000, 'x');
+    return writer + ':' + QString::number(round) + ':' + QString(30000, 'x');
 }
 
 // Child mode of the crash test: rewrites the hive as fast as it can until killed.
 int hammerHive()
 {
+    const QString writer = qEnvironmentVariable("TARVELL_TEST_HAMMER");
     RegistryRoutines reg = eventsStore();
     for (int round = 0;; ++round)
-        writeText(reg, "big", hammerText(round));
+        writeText(reg, "big", hammerText(writer, round));
 }
 
 QByteArray sourceDefaultHive()
@@ -191,28 +192,27 @@ void TestRegistryHive::crashDuringWriteNeverLosesTheHive()
     ScratchHome home;
     home.writeHive(ScratchHome::productHive());
     RegistryRoutines reg = eventsStore();
-    QVERIFY(writeText(reg, "big", hammerText(-1)));
+    QVERIFY(writeText(reg, "big", hammerText("start", 0)));
 
     QRandomGenerator rng(42);
-    int lastRound = -1;
     for (int kill = 0; kill < 12; ++kill) {
+        const QString writer = "w" + QString::number(kill);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVELL_TEST_HAMMER", "1");
+        env.insert("TARVELL_TEST_HAMMER", writer);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
-        QTest::qWait(20 + int(rng.bounded(120)));
+        // Once it is writing, kill it at an arbitrary moment.
+        QTRY_VERIFY_WITH_TIMEOUT(reg.GetRegistryValue("big").toString().startsWith(writer + ':'), 20000);
+        QTest::qWait(int(rng.bounded(40)));
         child.kill();
         QVERIFY(child.waitForFinished());
 
         const QString big = reg.GetRegistryValue("big").toString();
-        const int round = big.section(':', 0, 0).toInt();
-        QCOMPARE(big, hammerText(round));
+        QCOMPARE(big, hammerText(big.section(':', 0, 0), big.section(':', 1, 1).toInt()));
         QVERIFY(home.hiveBytes().startsWith("Windows Registry Editor Version 5.00\n"));
-        lastRound = std::max(lastRound, round);
     }
-    QVERIFY2(lastRound > 0, "the writing process never got to write");
 }
 
 void TestRegistryHive::seedingAFreshMachine()

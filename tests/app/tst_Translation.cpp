@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -97,20 +98,29 @@ void TestTranslation::reading()
 
 void TestTranslation::missingOrUnopenableFile_data()
 {
-    QTest::addColumn<bool>("asDirectory");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("result");
-    QTest::newRow("no file") << false << 53;
-    QTest::newRow("a folder") << true << 75;
+    QTest::newRow("no file") << "none" << 53;
+    QTest::newRow("a folder") << "folder" << 75;
+    QTest::newRow("no permission") << "locked" << 70;
 }
 
 void TestTranslation::missingOrUnopenableFile()
 {
-    QFETCH(bool, asDirectory);
+    QFETCH(QString, kind);
     QFETCH(int, result);
+    if (kind == "locked" && geteuid() == 0)
+        QSKIP("file permissions do not bind root");
     ScratchHome home;
     const QString path = home.programFolder() + "/trans/eng.txt";
-    if (asDirectory)
-        QVERIFY(QDir().mkpath(path));
+    QVERIFY(QDir().mkpath(kind == "folder" ? path : home.programFolder() + "/trans"));
+    if (kind == "locked") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(numberedFile(1000, "\r\n", "RTL"));
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+    }
     QCOMPARE(LoadTranslation(path), result);
     QVERIFY(!bRightToLeft());
     QCOMPARE(TranslationTable(), QStringList(5001));
