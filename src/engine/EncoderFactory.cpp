@@ -1,7 +1,10 @@
 #include "engine/EncoderFactory.h"
 
 #include "engine/AudioErrors.h"
+#include "engine/Mp3Encoder.h"
+#include "engine/OggEncoder.h"
 #include "engine/WavEncoder.h"
+#include "engine/WmaEncoder.h"
 #include "engine/WmaFormatTable.h"
 
 namespace {
@@ -22,6 +25,40 @@ std::unique_ptr<AudioEncoder> wavEncoder(const EncoderSettings& settings, Compon
     }
     return std::make_unique<WavEncoder>(PcmFormat{settings.SampleRate, settings.Channels, settings.BitsPerSample});
 }
+
+std::unique_ptr<AudioEncoder> mp3Encoder(const EncoderSettings& settings, ComponentError* error)
+{
+    const Mp3Encoder::Options options{settings.Mp3Vbr, settings.Mp3Bitrate, settings.Mp3VbrQuality, settings.Mp3VbrMaxBitrate};
+    if (const QString problem = Mp3Encoder::checkOptions(options); !problem.isEmpty()) {
+        *error = {kErrBadSettings, problem};
+        return nullptr;
+    }
+    return std::make_unique<Mp3Encoder>(options);
+}
+
+std::unique_ptr<AudioEncoder> wmaEncoder(const EncoderSettings& settings, ComponentError* error)
+{
+    const auto& codecs = WmaFormatTable::codecs();
+    const std::vector<WmaFormat> formats = WmaFormatTable::formats(settings.WmaCodecIndex);
+    if (formats.empty() || settings.WmaFormatIndex < 0 || settings.WmaFormatIndex >= int(formats.size())) {
+        *error = {kErrBadSettings, QStringLiteral("No WMA format is chosen (codec %1, format %2)")
+                                       .arg(settings.WmaCodecIndex).arg(settings.WmaFormatIndex)};
+        return nullptr;
+    }
+    return std::make_unique<WmaEncoder>(codecs[std::size_t(settings.WmaCodecIndex)].encoder,
+                                        formats[std::size_t(settings.WmaFormatIndex)]);
+}
+
+// Quality mode unless the nominal bitrate mode (2) was chosen.
+std::unique_ptr<AudioEncoder> oggEncoder(const EncoderSettings& settings, ComponentError* error)
+{
+    const OggEncoder::Options options{settings.OggMode == 2, settings.OggBitrate, settings.OggQuality};
+    if (const QString problem = OggEncoder::checkOptions(options); !problem.isEmpty()) {
+        *error = {kErrBadSettings, problem};
+        return nullptr;
+    }
+    return std::make_unique<OggEncoder>(options);
+}
 } // namespace
 
 std::unique_ptr<AudioEncoder> EncoderFactory::create(const EncoderSettings& settings, ComponentError* error)
@@ -34,14 +71,11 @@ std::unique_ptr<AudioEncoder> EncoderFactory::create(const EncoderSettings& sett
     case kFormatWav:
         return wavEncoder(settings, error);
     case kFormatMp3:
-        *error = unavailable(QStringLiteral("MP3"));
-        return nullptr;
+        return mp3Encoder(settings, error);
     case kFormatWma:
-        *error = unavailable(QStringLiteral("WMA"));
-        return nullptr;
+        return wmaEncoder(settings, error);
     case kFormatOgg:
-        *error = unavailable(QStringLiteral("OGG"));
-        return nullptr;
+        return oggEncoder(settings, error);
     case kFormatApe:
         *error = unavailable(QStringLiteral("APE"));
         return nullptr;
