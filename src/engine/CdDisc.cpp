@@ -1,0 +1,123 @@
+#include "engine/CdDisc.h"
+
+#include <QFileInfo>
+
+#include <cdio/cdtext.h>
+#include <cdio/logging.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+void dropMessage(cdio_log_level_t, const char*) {}
+
+ComponentError noDisc(const DriveInfo& drive, const QString& why)
+{
+    return {kErrNoDisc, QString("There is no disc in drive %1: (%2).").arg(drive.letter).arg(why)};
+}
+
+ComponentError checkSource(const DriveInfo& drive)
+{
+    if (drive.kind == DriveInfo::Kind::Image) {
+        if (!QFileInfo::exists(drive.path))
+            return noDisc(drive, "the image " + drive.path + " is missing");
+        if (drive.path.endsWith(".cue", Qt::CaseInsensitive)) {
+            // libcdio reads the BIN named after the sheet.
+            const QString bin = drive.path.left(drive.path.size() - 4) + ".bin";
+            if (!QFileInfo::exists(bin))
+                return noDisc(drive, "the image data " + bin + " is missing");
+        }
+        return {};
+    }
+    const QByteArray path = drive.path.toLocal8Bit();
+    if (::access(path.constData(), R_OK) != 0) {
+        const int error = errno;
+        return {error, QString("Cannot open drive %1: (%2): %3").arg(drive.letter).arg(drive.path).arg(std::strerror(error))};
+    }
+    return {};
+}
+
+driver_id_t driverFor(const DriveInfo& drive)
+{
+    if (drive.kind != DriveInfo::Kind::Image)
+        return DRIVER_DEVICE;
+    return drive.path.endsWith(".toc", Qt::CaseInsensitive) ? DRIVER_CDRDAO : DRIVER_BINCUE;
+}
+
+} // namespace
+
+void CdDisc::quietLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cdio_log_set_handler(dropMessage); });
+}
+
+std::unique_ptr<CdDisc> CdDisc::open(const DriveInfo& drive, ComponentError* error)
+{
+    quietLibrary();
+    ComponentError problem = checkSource(drive);
+    std::unique_ptr<CdDisc> disc;
+    if (!problem.failed()) {
+        disc = std::make_unique<CdDisc>();
+        disc->m_drive = drive;
+        disc->m_cdio.reset(cdio_open(drive.path.toLocal8Bit().constData(), driverFor(drive)));
+        const track_t first = disc->m_cdio ? cdio_get_first_track_num(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
+        const track_t count = disc->m_cdio ? cdio_get_num_tracks(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
+        const auto invalid = static_cast<track_t>(CDIO_INVALID_TRACK);
+        if (first == invalid || count == invalid || count == 0) {
+            problem = noDisc(drive, drive.kind == DriveInfo::Kind::Image ? "the image cannot be read" : "no readable disc");
+            disc.reset();
+        } else {
+            disc->m_first = first;
+            disc->m_count = count;
+        }
+    }
+    if (error)
+        *error = problem;
+    return disc;
+}
+
+bool CdDisc::hasAudioTracks() const
+{
+    for (int track = 1; track <= m_count; ++track)
+        if (isAudio(track))
+            return true;
+    return false;
+}
+
+bool CdDisc::isAudio(int track) const
+{
+    return validTrack(track) && cdio_get_track_format(m_cdio.get(), cdioTrack(track)) == TRACK_FORMAT_AUDIO;
+}
+
+long CdDisc::sectorCount(int track) const
+{
+    if (!validTrack(track))
+        return 0;
+    const lsn_t start = cdio_get_track_lsn(m_cdio.get(), cdioTrack(track));
+    const track_t next = track == m_count ? static_cast<track_t>(CDIO_CDROM_LEADOUT_TRACK) : cdioTrack(track + 1);
+    const lsn_t end = cdio_get_track_lsn(m_cdio.get(), next);
+    if (start == CDIO_INVALID_LSN || end == CDIO_INVALID_LSN || end < start)
+        return 0;
+    return end - start;
+}
+
+QString CdDisc::lengthText(int track) const
+{
+    const long seconds = sectorCount(track) / CDIO_CD_FRAMES_PER_SEC;
+    return QString("%1:%2").arg(seconds / 60, 2, 10, QChar('0')).arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+QString CdDisc::cdText(cdtext_field_t field, int track) const
+{
+    if (track != 0 && !validTrack(track))
+        return {};
+    const cdtext_t* text = cdio_get_cdtext(m_cdio.get());
+    if (!text)
+        return {};
+    const char* value = cdtext_get_const(text, field, track == 0 ? 0 : cdioTrack(track));
+    return value ? QString::fromUtf8(value).trimmed() : QString();
+}

@@ -1,0 +1,138 @@
+#include "engine/CdTrackSource.h"
+
+#include "engine/CdDisc.h"
+#include "engine/DriveTable.h"
+
+#include <QtEndian>
+
+#include <cdio/paranoia/cdda.h>
+#include <cdio/paranoia/paranoia.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Retries per sector before paranoia gives up on it, so a scratch cannot
+// stall a rip for ever.
+constexpr int kMaxRetries = 20;
+
+void ignoreProgress(long, paranoia_cb_mode_t) {}
+
+} // namespace
+
+struct CdTrackSource::Paranoia {
+    cdrom_drive_t* drive = nullptr;
+    cdrom_paranoia_t* paranoia = nullptr;
+
+    ~Paranoia()
+    {
+        if (paranoia)
+            cdio_paranoia_free(paranoia);
+        // The CdIo handle belongs to the disc.
+        if (drive)
+            cdio_cddap_close_no_free_cdio(drive);
+    }
+};
+
+CdTrackSource::CdTrackSource() = default;
+CdTrackSource::~CdTrackSource() = default;
+
+std::unique_ptr<CdTrackSource> CdTrackSource::open(QChar letter, int track, ComponentError* error)
+{
+    const auto drive = DriveTable::load().find(letter);
+    if (!drive || !drive->reads) {
+        if (error)
+            *error = {ENODEV, QString("There is no reading drive %1:.").arg(letter.toUpper())};
+        return nullptr;
+    }
+    return open(*drive, track, error);
+}
+
+std::unique_ptr<CdTrackSource> CdTrackSource::open(const DriveInfo& drive, int track, ComponentError* error)
+{
+    auto fail = [&](ComponentError e) -> std::unique_ptr<CdTrackSource> {
+        if (error)
+            *error = std::move(e);
+        return nullptr;
+    };
+    ComponentError problem;
+    auto source = std::make_unique<CdTrackSource>();
+    source->m_disc = CdDisc::open(drive, &problem);
+    if (!source->m_disc)
+        return fail(problem);
+    const CdDisc& disc = *source->m_disc;
+    const QString where = QString("track %1 of %2:").arg(track).arg(drive.letter);
+    if (!disc.validTrack(track))
+        return fail({EINVAL, QString("Cannot read %1 the disc has %2 tracks.").arg(where).arg(disc.trackCount())});
+    if (!disc.isAudio(track))
+        return fail({EINVAL, QString("Cannot read %1 it is not an audio track.").arg(where)});
+
+    source->m_paranoia = std::make_unique<Paranoia>();
+    Paranoia& p = *source->m_paranoia;
+    p.drive = cdio_cddap_identify_cdio(disc.handle(), CDDA_MESSAGE_FORGETIT, nullptr);
+    if (!p.drive || cdio_cddap_open(p.drive) != 0)
+        return fail({EIO, QString("Cannot read %1 the drive does not support audio extraction.").arg(where)});
+    // BIN files hold little-endian audio by convention; let paranoia guess
+    // only where the data comes from a drive or a cdrdao image.
+    if (drive.kind == DriveInfo::Kind::Image && drive.path.endsWith(".cue", Qt::CaseInsensitive))
+        p.drive->bigendianp = 0;
+    p.paranoia = cdio_paranoia_init(p.drive);
+    if (!p.paranoia)
+        return fail({EIO, QString("Cannot read %1 audio extraction could not start.").arg(where)});
+    cdio_paranoia_modeset(p.paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+
+    const track_t cdioTrack = disc.cdioTrack(track);
+    const lsn_t first = cdio_cddap_track_firstsector(p.drive, cdioTrack);
+    const lsn_t last = cdio_cddap_track_lastsector(p.drive, cdioTrack);
+    if (first < 0 || last < first)
+        return fail({EIO, QString("Cannot read %1 its position on the disc is unknown.").arg(where)});
+    cdio_paranoia_seek(p.paranoia, first, SEEK_SET);
+    source->m_track = track;
+    source->m_nextSector = first;
+    source->m_lastSector = last;
+    source->m_totalFrames = static_cast<std::int64_t>(last - first + 1) * CDIO_CD_FRAMESIZE_RAW / kBytesPerFrame;
+    if (error)
+        *error = {};
+    return source;
+}
+
+bool CdTrackSource::fillSector()
+{
+    const int16_t* samples = cdio_paranoia_read_limited(m_paranoia->paranoia, ignoreProgress, kMaxRetries);
+    if (!samples) {
+        m_error = {EIO, QString("Cannot read track %1 of %2: read error at sector %3.")
+                            .arg(m_track).arg(m_disc->drive().letter).arg(m_nextSector)};
+        return false;
+    }
+    // Paranoia hands out samples in host order; the stream is little-endian.
+    qToLittleEndian<qint16>(samples, CDIO_CD_FRAMESIZE_RAW / 2, m_sector);
+    ++m_nextSector;
+    m_sectorOffset = 0;
+    m_sectorFill = CDIO_CD_FRAMESIZE_RAW;
+    return true;
+}
+
+std::int64_t CdTrackSource::readFrames(std::uint8_t* buffer, std::int64_t maxFrames)
+{
+    if (m_error.failed())
+        return -1;
+    std::int64_t done = 0;
+    while (done < maxFrames) {
+        if (m_sectorOffset == m_sectorFill) {
+            if (m_nextSector > m_lastSector)
+                break;
+            if (!fillSector())
+                return done > 0 ? done : -1;
+        }
+        const std::int64_t available = (m_sectorFill - m_sectorOffset) / kBytesPerFrame;
+        const std::int64_t take = std::min(available, maxFrames - done);
+        std::memcpy(buffer + done * kBytesPerFrame, m_sector + m_sectorOffset,
+                    static_cast<std::size_t>(take * kBytesPerFrame));
+        m_sectorOffset += static_cast<int>(take * kBytesPerFrame);
+        done += take;
+    }
+    m_framesRead += done;
+    return done;
+}
