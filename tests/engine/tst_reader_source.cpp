@@ -1,0 +1,84 @@
+#include "engine/CdTrackSource.h"
+#include "fakes/TestImage.h"
+#include "fakes/TestSupport.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(CdTrackSource& source, int chunkFrames)
+{
+    QByteArray bytes;
+    QByteArray chunk(chunkFrames * CdTrackSource::kBytesPerFrame, '\0');
+    for (;;) {
+        const auto got = source.readFrames(reinterpret_cast<std::uint8_t*>(chunk.data()), chunkFrames);
+        if (got <= 0) {
+            if (got < 0)
+                bytes.append("<read error>");
+            return bytes;
+        }
+        bytes.append(chunk.constData(), got * CdTrackSource::kBytesPerFrame);
+    }
+}
+
+} // namespace
+
+class TestReaderSource : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { qunsetenv("TARVELL_DRIVES"); }
+
+    void demoTracksReadBackAsTheImageHoldsThem()
+    {
+        const QString cue = QStringLiteral(TARVELL_BIN_DIR) + "/demo/demo.cue";
+        const QList<QByteArray> expected = TestImage::trackBytes(cue);
+        QCOMPARE(expected.size(), 4);
+        qputenv("TARVELL_DRIVES", ("image:" + cue).toUtf8());
+        for (int track = 1; track <= expected.size(); ++track) {
+            ComponentError error;
+            auto source = CdTrackSource::open('D', track, &error);
+            QVERIFY2(source, qPrintable(error.text));
+            QCOMPARE(source->totalFrames(), expected[track - 1].size() / 4);
+            // An odd chunk size makes reads straddle sector boundaries.
+            const QByteArray got = readAll(*source, 1001);
+            QVERIFY2(got == expected[track - 1], qPrintable(QString("track %1 differs").arg(track)));
+            QCOMPARE(source->framesRead(), source->totalFrames());
+        }
+    }
+
+    void tracksThatCannotBeRead_data()
+    {
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("noDisc");
+        QTest::addColumn<QString>("textPart");
+
+        QTest::newRow("data track") << QChar('D') << 2 << false << "track 2 of D:";
+        QTest::newRow("track past the end") << QChar('D') << 4 << false << "track 4 of D:";
+        QTest::newRow("track zero") << QChar('D') << 0 << false << "track 0 of D:";
+        QTest::newRow("image file missing") << QChar('E') << 1 << true << "E:";
+        QTest::newRow("no such drive") << QChar('F') << 1 << false << "F:";
+    }
+
+    void tracksThatCannotBeRead()
+    {
+        QFETCH(QChar, letter);
+        QFETCH(int, track);
+        QFETCH(bool, noDisc);
+        QFETCH(QString, textPart);
+        ScratchHome home;
+        const QString cue = TestImage::write(home.path(), "mixed",
+            {TestImage::audio(80, 1), TestImage::dataTrack(75), TestImage::audio(90, 2)});
+        qputenv("TARVELL_DRIVES", ("image:" + cue + ";image:" + home.path() + "/gone.cue").toUtf8());
+        ComponentError error;
+        const auto source = CdTrackSource::open(letter, track, &error);
+        QVERIFY(!source);
+        QCOMPARE(error.number == kErrNoDisc, noDisc);
+        QVERIFY(error.failed());
+        QVERIFY2(error.text.contains(textPart), qPrintable(error.text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderSource)
+#include "tst_reader_source.moc"
