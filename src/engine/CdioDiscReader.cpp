@@ -1,0 +1,177 @@
+#include "engine/CdioDiscReader.h"
+
+#include "engine/AudioErrors.h"
+#include "engine/DriveTable.h"
+#include "engine/EncoderFactory.h"
+
+#include <cerrno>
+
+CdioDiscReader::CdioDiscReader(QObject* parent) : DiscReader(parent) {}
+
+CdioDiscReader::~CdioDiscReader()
+{
+    Close();
+}
+
+const QList<DriveInfo>& CdioDiscReader::readers()
+{
+    if (!m_readers)
+        m_readers = DriveTable::load().readers();
+    return *m_readers;
+}
+
+void CdioDiscReader::GetDrives(QStringList& drives)
+{
+    m_readers = DriveTable::load().readers();
+    for (const DriveInfo& drive : *m_readers)
+        drives.append(drive.displayText());
+}
+
+bool CdioDiscReader::SelectDrive(int driveIndex)
+{
+    m_disc.reset();
+    m_selected.reset();
+    if (driveIndex < 0 || driveIndex >= readers().size())
+        return false;
+    m_selected = readers().at(driveIndex);
+    return true;
+}
+
+ComponentError CdioDiscReader::openDisc()
+{
+    if (!m_selected)
+        return {ENODEV, QStringLiteral("No reading drive is selected.")};
+    ComponentError error;
+    m_disc = CdDisc::open(*m_selected, &error);
+    return error;
+}
+
+ComponentError CdioDiscReader::checkTrack(int track)
+{
+    if (!m_disc) {
+        if (const ComponentError error = openDisc(); error.failed())
+            return error;
+    }
+    if (!m_disc->validTrack(track))
+        return {EINVAL, QString("Drive %1: has no track %2.").arg(m_selected->letter).arg(track)};
+    return {};
+}
+
+QueryResult<bool> CdioDiscReader::HasAudioTracks()
+{
+    // The first query of a listing looks at the disc afresh: it may have changed.
+    if (const ComponentError error = openDisc(); error.failed())
+        return QueryResult<bool>::failure(error.number, error.text);
+    return QueryResult<bool>::success(m_disc->hasAudioTracks());
+}
+
+QueryResult<int> CdioDiscReader::TrackCount()
+{
+    if (!m_disc) {
+        if (const ComponentError error = openDisc(); error.failed())
+            return QueryResult<int>::failure(error.number, error.text);
+    }
+    return QueryResult<int>::success(m_disc->trackCount());
+}
+
+QueryResult<QString> CdioDiscReader::TrackLength(int track)
+{
+    if (const ComponentError error = checkTrack(track); error.failed())
+        return QueryResult<QString>::failure(error.number, error.text);
+    return QueryResult<QString>::success(m_disc->lengthText(track));
+}
+
+QueryResult<int> CdioDiscReader::TrackType(int track)
+{
+    if (const ComponentError error = checkTrack(track); error.failed())
+        return QueryResult<int>::failure(error.number, error.text);
+    return QueryResult<int>::success(m_disc->isAudio(track) ? 1 : 0);
+}
+
+void CdioDiscReader::StartRip()
+{
+    if (m_closed)
+        return;
+    if (m_job && !m_job->aborted()) {
+        failLater({kErrBusy, QStringLiteral("A track is being ripped already.")});
+        return;
+    }
+    // An aborted rip stops within a moment; its end event is already on its way.
+    m_job.reset();
+    if (m_driveIndex < 0 || m_driveIndex >= readers().size()) {
+        failLater({ENODEV, QString("There is no reading drive number %1.").arg(m_driveIndex)});
+        return;
+    }
+    const quint64 id = ++m_jobId;
+    RipJob::Callbacks callbacks;
+    callbacks.progress = [this, id](int percent) { postProgress(id, percent); };
+    callbacks.finished = [this, id](RipJob::Outcome outcome, const ComponentError& error) {
+        postFinished(id, outcome, error);
+    };
+    m_job = std::make_unique<RipJob>(readers().at(m_driveIndex), m_track, m_settings, std::move(callbacks));
+    m_job->start();
+}
+
+void CdioDiscReader::postProgress(quint64 job, int percent)
+{
+    QMetaObject::invokeMethod(this, [this, job, percent] {
+        if (!m_closed && job == m_jobId)
+            emit RipProgress(percent);
+    }, Qt::QueuedConnection);
+}
+
+void CdioDiscReader::postFinished(quint64 job, RipJob::Outcome outcome, const ComponentError& error)
+{
+    QMetaObject::invokeMethod(this, [this, job, outcome, error] {
+        if (m_closed)
+            return;
+        if (m_job && job == m_jobId) {
+            // The worker's last act was posting this event; let it end
+            // before a handler starts the next rip.
+            m_job->wait();
+            m_job.reset();
+        }
+        switch (outcome) {
+        case RipJob::Outcome::Done:
+            emit TrackRipped();
+            break;
+        case RipJob::Outcome::Canceled:
+            emit RipCanceled();
+            break;
+        case RipJob::Outcome::Failed:
+            emit RipError(error.number, error.text);
+            break;
+        }
+    }, Qt::QueuedConnection);
+}
+
+void CdioDiscReader::failLater(const ComponentError& error)
+{
+    QMetaObject::invokeMethod(this, [this, error] {
+        if (!m_closed)
+            emit RipError(error.number, error.text);
+    }, Qt::QueuedConnection);
+}
+
+void CdioDiscReader::Abort()
+{
+    if (m_job)
+        m_job->abort();
+}
+
+void CdioDiscReader::Close()
+{
+    m_closed = true;
+    m_job.reset();
+    m_disc.reset();
+}
+
+QStringList CdioDiscReader::WmaCodecs()
+{
+    return EncoderFactory::wmaCodecs();
+}
+
+QStringList CdioDiscReader::WmaFormats(int codecIndex)
+{
+    return EncoderFactory::wmaFormats(codecIndex);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "components/ComponentError.h"
+#include "components/EncoderSettings.h"
+#include "engine/DriveInfo.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// Rips one track of a drive into a file on a worker thread: reads it with
+// CdTrackSource, encodes it with the encoder the settings name, and writes
+// it under a temporary name that replaces the target only when complete.
+// The callbacks run on the worker; the last call is always exactly one
+// finished().
+class RipJob {
+public:
+    enum class Outcome { Done, Canceled, Failed };
+
+    struct Callbacks {
+        std::function<void(int percent)> progress;
+        std::function<void(Outcome outcome, const ComponentError& error)> finished;
+    };
+
+    RipJob(DriveInfo drive, int track, EncoderSettings settings, Callbacks callbacks);
+    ~RipJob();
+    RipJob(const RipJob&) = delete;
+    RipJob& operator=(const RipJob&) = delete;
+
+    void start();
+    // Asks the worker to stop; it then finishes with Canceled.
+    void abort() { m_abort = true; }
+    bool aborted() const { return m_abort; }
+    // Waits for the worker to end.
+    void wait();
+
+private:
+    void run();
+    ComponentError rip(bool& canceled);
+
+    DriveInfo m_drive;
+    int m_track;
+    EncoderSettings m_settings;
+    Callbacks m_callbacks;
+    std::atomic_bool m_abort{false};
+    std::thread m_thread;
+};
