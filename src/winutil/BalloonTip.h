@@ -12,6 +12,7 @@ public:
     enum Icon { None = 0, Information = 1, Warning = 2, Error = 3 };
 
     explicit BalloonTip(QObject* parent = nullptr);
+    ~BalloonTip() override;
 
     void show(QWidget* anchor, const QString& title, const QString& text, Icon icon = Information);
     void hide();
