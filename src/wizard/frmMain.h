@@ -1,0 +1,125 @@
+#pragma once
+
+#include "components/DiscReader.h"
+#include "components/DiscWriter.h"
+#include "components/PreviewPlayback.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class BalloonTip;
+class HeaderLinkLabel;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RegistryRoutines;
+
+// The main window: a fixed-size wizard with a coloured header holding five
+// links, five page panels of which one shows at a time, and Back/Next at the
+// bottom. Each page's content is a widget of its own placed in its panel; this
+// class holds the frame, the load and unload steps and the header links.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The main window of the running program (the last one created), or null.
+    static frmMain* current();
+
+    // Runs the load step once; showing the window runs it first.
+    void Load();
+    bool isLoaded() const { return m_loaded; }
+    void setVisible(bool visible) override;
+
+    // Sets all five header links back to white.
+    void ResetMenuLbls();
+    // Reads the window's share of the stored settings into AppOptions and the
+    // progress page's three end-of-job boxes.
+    void GetOptions();
+
+    // Set once the end-of-job shutdown has begun: closing then asks nothing.
+    bool bShutDownRequested = false;
+
+    // Header.
+    QWidget* Picture1 = nullptr;
+    QWidget* Picture2 = nullptr;
+    QLabel* Label2 = nullptr;
+    HeaderLinkLabel* lblOptions = nullptr;
+    HeaderLinkLabel* lblEvents = nullptr;
+    HeaderLinkLabel* lblConvertrer = nullptr;
+    HeaderLinkLabel* lblHelp = nullptr;
+    HeaderLinkLabel* lblAbout = nullptr;
+    // Bottom.
+    QLabel* Picture3 = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdNext = nullptr;
+    // Page panels.
+    QWidget* froGeneral = nullptr;
+    QWidget* froTracksList = nullptr;
+    QWidget* froToCDs = nullptr;
+    QWidget* froToFiles = nullptr;
+    QWidget* froProg = nullptr;
+    // Hidden anchors of balloon tips, and the balloon of the general page.
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* txtInformation = nullptr;
+    BalloonTip* cTextBoxBalloon1 = nullptr;
+    // The progress page's end-of-job switches.
+    QCheckBox* chkOpenDestFolder = nullptr;
+    QCheckBox* chkTurnOffComputer = nullptr;
+    QCheckBox* chkPlaySound = nullptr;
+
+    // Components, created through the installed factory (null without one).
+    std::unique_ptr<DiscReader> cDiscReader1;
+    std::unique_ptr<DiscWriter> cDiscWriter1;
+    std::unique_ptr<PreviewPlayback> cPreview1;
+
+    // The window's own settings store while it is loaded.
+    RegistryRoutines* settingsStore() const { return m_settings.get(); }
+
+public slots:
+    void lblOptions_Click();
+    void lblEvents_Click();
+    void lblConvertrer_Click();
+    void lblHelp_Click();
+    void lblAbout_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildPages();
+    void buildBottom();
+    void createComponents();
+    void layoutLinks();
+    void releaseResources();
+    bool isResetArea(const QWidget* under) const;
+    void readEndEvent(const QString& valueName, bool& flag, QCheckBox* box);
+
+    // The load step, in its order.
+    void loadCaption();
+    void loadBalloonTip();
+    void loadIcons();
+    void loadTranslation();
+    void loadPreviewPlayer();
+    void loadRightToLeft();
+    void loadSettings();
+    void loadPreviewToolbar();
+    void loadCopiesList();
+    void loadRipFolder();
+    void SetGridHeaders();
+    void FillReaderDrives();
+    void FillWriterDrives();
+    void loadFormatLists();
+    void loadFormatDefaults();
+
+    std::unique_ptr<RegistryRoutines> m_settings;
+    bool m_loaded = false;
+    bool m_centred = false;
+};
