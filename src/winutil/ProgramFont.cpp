@@ -12,19 +12,20 @@ struct LoadedFamily {
     bool tahoma = false;
 };
 
+// Only the regular face is registered: the bold face of the package renders
+// no heavier than the regular one, while the bold that Qt synthesises from the
+// regular face is clearly bold and no wider than the layouts allow for.
 LoadedFamily loadFamily()
 {
     LoadedFamily result;
-    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(ProgramFont::fontDir() + '/' + file);
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (!families.isEmpty() && result.family.isEmpty()) {
-            result.family = families.first();
-            result.tahoma = true;
-        }
-    }
-    if (result.family.isEmpty())
+    const int id = QFontDatabase::addApplicationFont(ProgramFont::fontDir() + "/tahoma.ttf");
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) {
+        result.family = families.first();
+        result.tahoma = true;
+    } else {
         result.family = QApplication::font().family();
+    }
     return result;
 }
 

@@ -6,9 +6,10 @@
 // The program's font. The fixed layouts are measured for Tahoma; the
 // metric-compatible Tahoma of the fonts-wine package is loaded from
 // /usr/share/wine/fonts when it is there, else the desktop's font is used.
+// Bold text uses the regular face made bold by the font engine.
 class ProgramFont {
 public:
-    // Registers the bundled fonts once; returns the family in use.
+    // Registers the font once; returns the family in use.
     static QString family();
     // Whether Tahoma was found and registered.
     static bool isTahoma();

@@ -117,6 +117,8 @@ void frmMain::buildHeader()
     Label2->setStyleSheet("color: white; background: transparent;");
     Label2->move(TwipsToPixels(120), TwipsToPixels(840));
     Label2->adjustSize();
+    // The title is part of the band: moving over it also resets the links.
+    Label2->setMouseTracking(true);
 
     lblOptions = new HeaderLinkLabel("Options", "General options", Picture1);
     lblEvents = new HeaderLinkLabel("Events", "The events when the process done", Picture1);
@@ -333,8 +335,9 @@ void frmMain::readEndEvent(const QString& valueName, bool& flag, QCheckBox* box)
     if (const auto truth = regFlag(m_settings->GetRegistryValue(valueName)))
         flag = *truth;
     if (const auto state = regCheckBox(m_settings->GetRegistryValue(valueName))) {
-        box->setTristate(*state == Qt::PartiallyChecked);
-        box->setCheckState(static_cast<Qt::CheckState>(*state));
+        // Stored states: 0 unchecked, 1 checked, 2 grey.
+        box->setTristate(*state == 2);
+        box->setCheckState(*state == 1 ? Qt::Checked : *state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
     }
 }
 

@@ -10,12 +10,30 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
 QImage imageOf(const QIcon& icon)
 {
     return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+// How much dark ink a text leaves on white.
+qint64 inkOf(const QFont& font, const QString& text)
+{
+    QImage image(200, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(2, 20), text);
+    painter.end();
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    }
+    return ink;
 }
 } // namespace
 
@@ -145,7 +163,8 @@ private slots:
         QCOMPARE(ProgramFont::font(14.25, true).pixelSize(), 19);
         const QFont bold = ProgramFont::font(8.25, true, true);
         QVERIFY(QFontInfo(bold).bold());
-        QVERIFY(QFontMetrics(bold).horizontalAdvance("Converter") > QFontMetrics(normal).horizontalAdvance("Converter"));
+        // Bold must look bold: clearly more ink than the regular text.
+        QVERIFY(inkOf(bold, "Options Converter") > inkOf(normal, "Options Converter") * 5 / 4);
     }
 };
 
