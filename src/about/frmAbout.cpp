@@ -82,8 +82,8 @@ void frmAbout::buildBody()
     Picture1 = box;
 
     const AppIdentityRecord& id = AppIdentity();
-    lblAppName = autoSizeLabel(Picture1, "lblAppName", id.ProductName + " " + id.Version,
-                               ProgramFont::font(9.75, true), 240, 120);
+    lblAppName = autoSizeLabel(
+        Picture1, "lblAppName", id.ProductName + " " + id.Version, ProgramFont::font(9.75, true), 240, 120);
     lblDesc = new QLabel("Copy audio CD 1:1, or rip cda tracks to MP3, WMA, WAV, OGG and APE audio files.", Picture1);
     lblDesc->setObjectName("lblDesc");
     lblDesc->setWordWrap(true);
@@ -96,8 +96,8 @@ void frmAbout::buildBody()
     lblProducts = addLink("lblProducts", "Products", 2040, id.SiteUrl + "/products.html");
     Label1 = addLink("Label1", "Developer Tools", 2280, id.SiteUrl + "/developers");
 
-    lblVersionInside = autoSizeLabel(Picture1, "lblVersionInside", "Inside version: " + id.Build,
-                                     ProgramFont::font(8.25, true), 240, 2640);
+    lblVersionInside = autoSizeLabel(
+        Picture1, "lblVersionInside", "Inside version: " + id.Build, ProgramFont::font(8.25, true), 240, 2640);
     setColors(lblVersionInside, QColor(), WinColor(0x00C0C0C0));
 }
 

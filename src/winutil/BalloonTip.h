@@ -23,7 +23,7 @@ public:
         QString title;
         QString text;
         int icon = 0;
-        int count = 0;  // how many balloons were shown so far
+        int count = 0; // how many balloons were shown so far
     };
     const Shown& last() const { return m_last; }
 

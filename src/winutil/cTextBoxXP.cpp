@@ -30,9 +30,8 @@ void cTextBoxXP::ShowBalloonTip()
 {
     if (!m_textBox)
         return;
-    const int icon = (m_balloonTipIcon >= BalloonTip::None && m_balloonTipIcon <= BalloonTip::Error)
-        ? m_balloonTipIcon
-        : BalloonTip::None;
+    const int icon = (m_balloonTipIcon >= BalloonTip::None && m_balloonTipIcon <= BalloonTip::Error) ? m_balloonTipIcon
+                                                                                                     : BalloonTip::None;
     m_balloon.show(m_textBox, m_balloonTipTitle, m_balloonTipText, static_cast<BalloonTip::Icon>(icon));
 }
 

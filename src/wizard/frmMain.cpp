@@ -70,8 +70,9 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& captio
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     currentMainWindow() = this;
     setObjectName("frmMain");
@@ -125,11 +126,8 @@ void frmMain::buildHeader()
     lblConvertrer = new HeaderLinkLabel("Converter", "Convert MP3, WMA, WAV, OGG and APE audio files", Picture1);
     lblHelp = new HeaderLinkLabel("Help", "Help", Picture1);
     lblAbout = new HeaderLinkLabel("About", "About", Picture1);
-    const QList<QPair<HeaderLinkLabel*, const char*>> links = {{lblOptions, "lblOptions"},
-                                                               {lblEvents, "lblEvents"},
-                                                               {lblConvertrer, "lblConvertrer"},
-                                                               {lblHelp, "lblHelp"},
-                                                               {lblAbout, "lblAbout"}};
+    const QList<QPair<HeaderLinkLabel*, const char*>> links = {{lblOptions, "lblOptions"}, {lblEvents, "lblEvents"},
+        {lblConvertrer, "lblConvertrer"}, {lblHelp, "lblHelp"}, {lblAbout, "lblAbout"}};
     for (const auto& link : links) {
         link.first->setObjectName(link.second);
         link.first->setHoverColor(WinColor(kHeaderAmber));
@@ -417,8 +415,8 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (!bShutDownRequested) {
-        const QString question = "Are you sure you want to exit " + AppIdentity().ProductName + " "
-            + AppIdentity().Version + " ?";
+        const QString question
+            = "Are you sure you want to exit " + AppIdentity().ProductName + " " + AppIdentity().Version + " ?";
         if (MsgBox(question, vbYesNo | vbInformation, QString(), this) != vbYes) {
             event->ignore();
             return;

@@ -35,16 +35,25 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("title") << "lblTitle" << "Tarvell 1.0";
-        QTest::newRow("app name") << "lblAppName" << "Tarvell 1.0";
+        QTest::newRow("title") << "lblTitle"
+                               << "Tarvell 1.0";
+        QTest::newRow("app name") << "lblAppName"
+                                  << "Tarvell 1.0";
         QTest::newRow("description")
-            << "lblDesc" << "Copy audio CD 1:1, or rip cda tracks to MP3, WMA, WAV, OGG and APE audio files.";
-        QTest::newRow("home page") << "lblHomePage" << "Tarvell 1.0 - Home Page";
-        QTest::newRow("site") << "lblSite" << "Quessa - Home Page";
-        QTest::newRow("support") << "lblSupport" << "Support";
-        QTest::newRow("products") << "lblProducts" << "Products";
-        QTest::newRow("developer tools") << "Label1" << "Developer Tools";
-        QTest::newRow("inside version") << "lblVersionInside" << "Inside version: 1.0.2";
+            << "lblDesc"
+            << "Copy audio CD 1:1, or rip cda tracks to MP3, WMA, WAV, OGG and APE audio files.";
+        QTest::newRow("home page") << "lblHomePage"
+                                   << "Tarvell 1.0 - Home Page";
+        QTest::newRow("site") << "lblSite"
+                              << "Quessa - Home Page";
+        QTest::newRow("support") << "lblSupport"
+                                 << "Support";
+        QTest::newRow("products") << "lblProducts"
+                                  << "Products";
+        QTest::newRow("developer tools") << "Label1"
+                                         << "Developer Tools";
+        QTest::newRow("inside version") << "lblVersionInside"
+                                        << "Inside version: 1.0.2";
     }
 
     void texts()
@@ -83,12 +92,17 @@ private slots:
     void linksOpenTheirPages_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("path");  // after the maker's site address
-        QTest::newRow("home page") << "lblHomePage" << "/tarvell/";
-        QTest::newRow("site") << "lblSite" << "";
-        QTest::newRow("support") << "lblSupport" << "/tarvell/support.html";
-        QTest::newRow("products") << "lblProducts" << "/products.html";
-        QTest::newRow("developers") << "Label1" << "/developers";
+        QTest::addColumn<QString>("path"); // after the maker's site address
+        QTest::newRow("home page") << "lblHomePage"
+                                   << "/tarvell/";
+        QTest::newRow("site") << "lblSite"
+                              << "";
+        QTest::newRow("support") << "lblSupport"
+                                 << "/tarvell/support.html";
+        QTest::newRow("products") << "lblProducts"
+                                  << "/products.html";
+        QTest::newRow("developers") << "Label1"
+                                    << "/developers";
     }
 
     void linksOpenTheirPages()
@@ -106,7 +120,7 @@ private slots:
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
         m_opened.clear();
         QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl(url)});
+        QCOMPARE(m_opened, QList<QUrl> {QUrl(url)});
         QVERIFY(about.isVisible());
     }
 
@@ -151,7 +165,7 @@ private slots:
             about.close();
         QVERIFY(!about.isVisible());
         for (HeaderLinkLabel* link : {mainWindow.lblOptions, mainWindow.lblEvents, mainWindow.lblConvertrer,
-                                      mainWindow.lblHelp, mainWindow.lblAbout})
+                 mainWindow.lblHelp, mainWindow.lblAbout})
             QCOMPARE(link->textColor(), QColor(Qt::white));
     }
 
@@ -161,7 +175,7 @@ private slots:
         frmMain mainWindow;
         m_opened.clear();
         QTest::mouseClick(mainWindow.lblHelp, Qt::LeftButton);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl(AppIdentity().SiteUrl + "/tarvell/help.html")});
+        QCOMPARE(m_opened, QList<QUrl> {QUrl(AppIdentity().SiteUrl + "/tarvell/help.html")});
     }
 };
 

@@ -22,14 +22,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("-st") << QStringList{"-st"} << "-st" << false;
-        QTest::newRow("no argument") << QStringList{} << "" << true;
-        QTest::newRow("capitals") << QStringList{"-ST"} << "-ST" << true;
-        QTest::newRow("blank after") << QStringList{"-st "} << "-st " << true;
-        QTest::newRow("empty second argument") << QStringList{"-st", ""} << "-st " << true;
-        QTest::newRow("second argument") << QStringList{"-st", "x"} << "-st x" << true;
-        QTest::newRow("blank before") << QStringList{" -st"} << " -st" << true;
-        QTest::newRow("other") << QStringList{"--help"} << "--help" << true;
+        QTest::newRow("-st") << QStringList {"-st"} << "-st" << false;
+        QTest::newRow("no argument") << QStringList {} << "" << true;
+        QTest::newRow("capitals") << QStringList {"-ST"} << "-ST" << true;
+        QTest::newRow("blank after") << QStringList {"-st "} << "-st " << true;
+        QTest::newRow("empty second argument") << QStringList {"-st", ""} << "-st " << true;
+        QTest::newRow("second argument") << QStringList {"-st", "x"} << "-st x" << true;
+        QTest::newRow("blank before") << QStringList {" -st"} << " -st" << true;
+        QTest::newRow("other") << QStringList {"--help"} << "--help" << true;
     }
 
     void argumentStringDecidesVisibility()
@@ -38,7 +38,7 @@ private slots:
         QFETCH(QString, commandLine);
         QFETCH(bool, shown);
         ScratchHome home;
-        const QString joined = CommandLineString(QStringList{"/usr/bin/tarvell"} + arguments);
+        const QString joined = CommandLineString(QStringList {"/usr/bin/tarvell"} + arguments);
         QCOMPARE(joined, commandLine);
         const std::unique_ptr<frmMain> window = StartMainWindow(joined);
         // Loaded either way: the caption is set by the load step.

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
 
         const QStringList boxes = readLines(m_boxLog);
-        QCOMPARE(boxes, QStringList{"Tarvell - 1.0\t64\tTarvell - 1.0 already runs."});
+        QCOMPARE(boxes, QStringList {"Tarvell - 1.0\t64\tTarvell - 1.0 already runs."});
         // The first instance runs on, unchanged.
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(QFile::exists(lockPath()));

@@ -10,7 +10,7 @@ ScriptedMessageBoxes& ScriptedMessageBoxes::install()
 
 int ScriptedMessageBoxes::show(const QString& text, int style, const QString& title, QWidget*)
 {
-    const Box box{text, style, shownTitle(title), title};
+    const Box box {text, style, shownTitle(title), title};
     m_boxes.append(box);
     if (m_onShow)
         m_onShow(box);

@@ -17,8 +17,8 @@ public:
     struct Box {
         QString text;
         int style = 0;
-        QString title;       // as shown: the application title when none was given
-        QString givenTitle;  // as the caller passed it
+        QString title; // as shown: the application title when none was given
+        QString givenTitle; // as the caller passed it
         int buttons() const { return style & kMsgBoxButtonsMask; }
         int icon() const { return style & kMsgBoxIconMask; }
     };

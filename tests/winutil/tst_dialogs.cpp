@@ -29,30 +29,30 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shownTitle");
-        QTest::addColumn<QList<int>>("buttons");  // QMessageBox::StandardButton values, in order
+        QTest::addColumn<QList<int>>("buttons"); // QMessageBox::StandardButton values, in order
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("clickIndex");
         QTest::addColumn<int>("answer");
 
         const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel, yes = QMessageBox::Yes, no = QMessageBox::No;
-        QTest::newRow("ok, no title") << int(vbOKOnly) << QString() << "Tarvell 1.0" << QList<int>{ok}
+        QTest::newRow("ok, no title") << int(vbOKOnly) << QString() << "Tarvell 1.0" << QList<int> {ok}
                                       << int(QMessageBox::NoIcon) << 0 << int(vbOK);
         QTest::newRow("yes/no information, answer no")
-            << int(vbYesNo | vbInformation) << QString() << "Tarvell 1.0" << QList<int>{yes, no}
+            << int(vbYesNo | vbInformation) << QString() << "Tarvell 1.0" << QList<int> {yes, no}
             << int(QMessageBox::Information) << 1 << int(vbNo);
         QTest::newRow("ok/cancel critical, own title")
-            << int(vbOKCancel | vbCritical) << "Tarvell - 1.0" << "Tarvell - 1.0" << QList<int>{ok, cancel}
-            << int(QMessageBox::Critical) << 1 << int(vbCancel);
+            << int(vbOKCancel | vbCritical) << "Tarvell - 1.0"
+            << "Tarvell - 1.0" << QList<int> {ok, cancel} << int(QMessageBox::Critical) << 1 << int(vbCancel);
         QTest::newRow("yes/no/cancel exclamation")
-            << int(vbYesNoCancel | vbExclamation) << QString() << "Tarvell 1.0" << QList<int>{yes, no, cancel}
+            << int(vbYesNoCancel | vbExclamation) << QString() << "Tarvell 1.0" << QList<int> {yes, no, cancel}
             << int(QMessageBox::Warning) << 0 << int(vbYes);
         QTest::newRow("abort/retry/ignore question, ignore")
             << int(vbAbortRetryIgnore | vbQuestion) << QString() << "Tarvell 1.0"
-            << QList<int>{int(QMessageBox::Abort), int(QMessageBox::Retry), int(QMessageBox::Ignore)}
+            << QList<int> {int(QMessageBox::Abort), int(QMessageBox::Retry), int(QMessageBox::Ignore)}
             << int(QMessageBox::Question) << 2 << int(vbIgnore);
-        QTest::newRow("retry/cancel, retry") << int(vbRetryCancel) << QString() << "Tarvell 1.0"
-                                             << QList<int>{int(QMessageBox::Retry), cancel}
-                                             << int(QMessageBox::NoIcon) << 0 << int(vbRetry);
+        QTest::newRow("retry/cancel, retry")
+            << int(vbRetryCancel) << QString() << "Tarvell 1.0" << QList<int> {int(QMessageBox::Retry), cancel}
+            << int(QMessageBox::NoIcon) << 0 << int(vbRetry);
     }
 
     void realBoxShowsStyle()
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         cTextBoxXP box;
-        box.ShowBalloonTip();  // no text box yet: nothing happens
+        box.ShowBalloonTip(); // no text box yet: nothing happens
         QCOMPARE(box.balloon().last().count, 0);
         box.setTextBox(edit);
         box.setBalloonTipTitle("Path");

@@ -45,11 +45,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
-        QTest::newRow("AAA") << "AAA" << ":/icons/aaa.svg";
-        QTest::newRow("GEAR") << "GEAR" << ":/icons/gear.svg";
-        QTest::newRow("flash") << "flash" << ":/icons/flash.svg";
-        QTest::newRow("replace2") << "replace2" << ":/icons/replace2.svg";
-        QTest::newRow("Replace2") << "Replace2" << ":/icons/replace2.svg";
+        QTest::newRow("AAA") << "AAA"
+                             << ":/icons/aaa.svg";
+        QTest::newRow("GEAR") << "GEAR"
+                              << ":/icons/gear.svg";
+        QTest::newRow("flash") << "flash"
+                               << ":/icons/flash.svg";
+        QTest::newRow("replace2") << "replace2"
+                                  << ":/icons/replace2.svg";
+        QTest::newRow("Replace2") << "Replace2"
+                                  << ":/icons/replace2.svg";
     }
 
     void iconNamesIgnoreCase()
@@ -91,7 +96,7 @@ private slots:
 
     void shellOpenPassesPathsAndAddresses_data()
     {
-        QTest::addColumn<QString>("path");  // "<dir>" is replaced by an existing folder
+        QTest::addColumn<QString>("path"); // "<dir>" is replaced by an existing folder
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QString>("url");
         QTest::newRow("web address") << "https://www.quessa.example/tarvell/help.html" << true

@@ -28,15 +28,18 @@ struct CloseCounts {
 
 class CountingReader : public DiscReader {
 public:
-    explicit CountingReader(CloseCounts& counts) : m_counts(counts) {}
-    void GetDrives(QStringList&) override {}
+    explicit CountingReader(CloseCounts& counts)
+        : m_counts(counts)
+    {
+    }
+    void GetDrives(QStringList&) override { }
     bool SelectDrive(int) override { return false; }
     QueryResult<bool> HasAudioTracks() override { return QueryResult<bool>::failure(kErrNoDisc, "No disc"); }
     QueryResult<int> TrackCount() override { return QueryResult<int>::failure(kErrNoDisc, "No disc"); }
     QueryResult<QString> TrackLength(int) override { return QueryResult<QString>::failure(kErrNoDisc, "No disc"); }
     QueryResult<int> TrackType(int) override { return QueryResult<int>::failure(kErrNoDisc, "No disc"); }
-    void StartRip() override {}
-    void Abort() override {}
+    void StartRip() override { }
+    void Abort() override { }
     void Close() override { ++m_counts.reader; }
     QStringList WmaCodecs() override { return {}; }
     QStringList WmaFormats(int) override { return {}; }
@@ -47,14 +50,17 @@ private:
 
 class CountingWriter : public DiscWriter {
 public:
-    explicit CountingWriter(CloseCounts& counts) : m_counts(counts) {}
-    void GetDrives(QStringList&) override {}
-    void GetWriteSpeeds(QList<int>&, const QString&) override {}
-    void AddTrackFile(const QString&) override {}
-    void ClearTracks() override {}
+    explicit CountingWriter(CloseCounts& counts)
+        : m_counts(counts)
+    {
+    }
+    void GetDrives(QStringList&) override { }
+    void GetWriteSpeeds(QList<int>&, const QString&) override { }
+    void AddTrackFile(const QString&) override { }
+    void ClearTracks() override { }
     QString CheckMedia(const QString&) override { return {}; }
-    void Burn(const QString&, int) override {}
-    void StopBurn() override {}
+    void Burn(const QString&, int) override { }
+    void StopBurn() override { }
     int Eject(const QString&) override { return 0; }
     void Close() override { ++m_counts.writer; }
 
@@ -64,7 +70,10 @@ private:
 
 class CountingPreview : public PreviewPlayback {
 public:
-    explicit CountingPreview(CloseCounts& counts) : m_counts(counts) {}
+    explicit CountingPreview(CloseCounts& counts)
+        : m_counts(counts)
+    {
+    }
     int OpenFile(const QString&) override { return 0; }
     int Play() override { return 0; }
     bool Playing() override { return false; }
@@ -77,7 +86,10 @@ private:
 
 class CountingFactory : public ComponentFactory {
 public:
-    explicit CountingFactory(CloseCounts& counts) : m_counts(counts) {}
+    explicit CountingFactory(CloseCounts& counts)
+        : m_counts(counts)
+    {
+    }
     std::unique_ptr<DiscReader> createDiscReader() override { return std::make_unique<CountingReader>(m_counts); }
     std::unique_ptr<DiscWriter> createDiscWriter() override { return std::make_unique<CountingWriter>(m_counts); }
     std::unique_ptr<FileTranscoder> createFileTranscoder() override { return nullptr; }
@@ -113,11 +125,11 @@ void moveMouse(frmMain& w, const QPoint& at)
 QPoint pointOf(frmMain& w, const QString& area)
 {
     if (area == "header")
-        return {10, 10};  // blue band, away from the title and links
+        return {10, 10}; // blue band, away from the title and links
     if (area == "strip")
-        return {200, TwipsToPixels(1215) + 3};  // amber strip under the blue band
+        return {200, TwipsToPixels(1215) + 3}; // amber strip under the blue band
     if (area == "background")
-        return {300, TwipsToPixels(4935) + 6};  // between the page and the buttons
+        return {300, TwipsToPixels(4935) + 6}; // between the page and the buttons
     auto* child = w.findChild<QWidget*>(area);
     Q_ASSERT(child);
     return child->mapTo(&w, child->rect().center());
@@ -139,7 +151,7 @@ private slots:
     {
         m_home = std::make_unique<ScratchHome>();
         RegistryHive::seedIfMissing(QString(TARVELL_SOURCE_DIR) + "/resources/default.reg");
-        AppOptions() = AppOptionsRecord{};
+        AppOptions() = AppOptionsRecord {};
         m_counts = {};
         ComponentFactory::setInstance(std::make_unique<CountingFactory>(m_counts));
         m_boxes = &ScriptedMessageBoxes::install();
@@ -167,7 +179,7 @@ private slots:
         QVERIFY(!w.Text1->isVisible());
         QVERIFY(!w.windowIcon().isNull());
         const QStringList tips = {"General options", "The events when the process done",
-                                  "Convert MP3, WMA, WAV, OGG and APE audio files", "Help", "About"};
+            "Convert MP3, WMA, WAV, OGG and APE audio files", "Help", "About"};
         const QStringList captions = {"Options", "Events", "Converter", "Help", "About"};
         for (int i = 0; i < 5; ++i) {
             HeaderLinkLabel* link = linksOf(w).at(i);
@@ -237,16 +249,16 @@ private slots:
     void hoverColours_data()
     {
         QTest::addColumn<QStringList>("path");
-        QTest::addColumn<QString>("amber");  // the link left amber, empty for none
-        QTest::newRow("over a link") << QStringList{"lblEvents"} << "lblEvents";
-        QTest::newRow("link then header band") << QStringList{"lblEvents", "header"} << QString();
-        QTest::newRow("link then title text") << QStringList{"lblAbout", "Label2"} << QString();
-        QTest::newRow("link then amber strip") << QStringList{"lblHelp", "strip"} << QString();
-        QTest::newRow("link then background") << QStringList{"lblConvertrer", "background"} << QString();
+        QTest::addColumn<QString>("amber"); // the link left amber, empty for none
+        QTest::newRow("over a link") << QStringList {"lblEvents"} << "lblEvents";
+        QTest::newRow("link then header band") << QStringList {"lblEvents", "header"} << QString();
+        QTest::newRow("link then title text") << QStringList {"lblAbout", "Label2"} << QString();
+        QTest::newRow("link then amber strip") << QStringList {"lblHelp", "strip"} << QString();
+        QTest::newRow("link then background") << QStringList {"lblConvertrer", "background"} << QString();
         QTest::newRow("page, button and picture keep it")
-            << QStringList{"lblOptions", "froGeneral", "cmdNext", "cmdBack", "Picture3"} << "lblOptions";
-        QTest::newRow("next link takes over") << QStringList{"lblOptions", "lblAbout"} << "lblAbout|lblOptions";
-        QTest::newRow("kept until the band") << QStringList{"lblEvents", "froGeneral", "header"} << QString();
+            << QStringList {"lblOptions", "froGeneral", "cmdNext", "cmdBack", "Picture3"} << "lblOptions";
+        QTest::newRow("next link takes over") << QStringList {"lblOptions", "lblAbout"} << "lblAbout|lblOptions";
+        QTest::newRow("kept until the band") << QStringList {"lblEvents", "froGeneral", "header"} << QString();
     }
 
     void hoverColours()
@@ -284,34 +296,34 @@ private slots:
         QResizeEvent resize(w.size(), w.size());
         QApplication::sendEvent(&w, &resize);
         checkRow();
-        QVERIFY(w.lblConvertrer->x() > w.lblEvents->x() + w.lblEvents->fontMetrics().horizontalAdvance("Events when done"));
+        QVERIFY(
+            w.lblConvertrer->x() > w.lblEvents->x() + w.lblEvents->fontMetrics().horizontalAdvance("Events when done"));
     }
 
     void getOptionsReadsStoredSettings_data()
     {
-        QTest::addColumn<QStringList>("stored");  // "Subkey/name=value"
+        QTest::addColumn<QStringList>("stored"); // "Subkey/name=value"
         QTest::addColumn<bool>("flagsBefore");
         QTest::addColumn<QString>("tempDir");
-        QTest::addColumn<QList<bool>>("flags");      // EjectCD, TurnOffComputer, PlaySound, NoticeApp
-        QTest::addColumn<QList<int>>("boxes");       // Eject CD, Turn off computer, Play sound
-        QTest::addColumn<QStringList>("texts");      // SoundFile, NoticeAppCommand
+        QTest::addColumn<QList<bool>>("flags"); // EjectCD, TurnOffComputer, PlaySound, NoticeApp
+        QTest::addColumn<QList<int>>("boxes"); // Eject CD, Turn off computer, Play sound
+        QTest::addColumn<QStringList>("texts"); // SoundFile, NoticeAppCommand
 
-        QTest::newRow("all stored")
-            << QStringList{"General/txtTempDIr=/home/u/tmp/", "Events/chkOpenDestFolder=1",
-                           "Events/chkTurnOffComputer=0", "Events/chkPlaySound=1",
-                           "Events/txtPlayAtEnd=/home/u/ding.wav", "Events/chkNoticeApp=1",
-                           "Events/txtNoticeApp=xmessage done"}
-            << false << "/home/u/tmp/" << QList<bool>{true, false, true, true} << QList<int>{2, 0, 2}
-            << QStringList{"/home/u/ding.wav", "xmessage done"};
-        QTest::newRow("nothing stored") << QStringList{} << false << QString() << QList<bool>{false, false, false, false}
-                                        << QList<int>{0, 0, 0} << QStringList{QString(), QString()};
-        QTest::newRow("turn off only") << QStringList{"Events/chkTurnOffComputer=1"} << false << QString()
-                                       << QList<bool>{false, true, false, false} << QList<int>{0, 2, 0}
-                                       << QStringList{QString(), QString()};
+        QTest::newRow("all stored") << QStringList {"General/txtTempDIr=/home/u/tmp/", "Events/chkOpenDestFolder=1",
+            "Events/chkTurnOffComputer=0", "Events/chkPlaySound=1", "Events/txtPlayAtEnd=/home/u/ding.wav",
+            "Events/chkNoticeApp=1", "Events/txtNoticeApp=xmessage done"}
+                                    << false << "/home/u/tmp/" << QList<bool> {true, false, true, true}
+                                    << QList<int> {2, 0, 2} << QStringList {"/home/u/ding.wav", "xmessage done"};
+        QTest::newRow("nothing stored") << QStringList {} << false << QString()
+                                        << QList<bool> {false, false, false, false} << QList<int> {0, 0, 0}
+                                        << QStringList {QString(), QString()};
+        QTest::newRow("turn off only") << QStringList {"Events/chkTurnOffComputer=1"} << false << QString()
+                                       << QList<bool> {false, true, false, false} << QList<int> {0, 2, 0}
+                                       << QStringList {QString(), QString()};
         QTest::newRow("unreadable values leave flags")
-            << QStringList{"Events/chkOpenDestFolder=yes", "Events/chkPlaySound=0", "Events/chkNoticeApp=maybe"}
-            << true << QString() << QList<bool>{true, false, false, true} << QList<int>{0, 0, 0}
-            << QStringList{QString(), QString()};
+            << QStringList {"Events/chkOpenDestFolder=yes", "Events/chkPlaySound=0", "Events/chkNoticeApp=maybe"}
+            << true << QString() << QList<bool> {true, false, false, true} << QList<int> {0, 0, 0}
+            << QStringList {QString(), QString()};
     }
 
     void getOptionsReadsStoredSettings()
@@ -341,11 +353,11 @@ private slots:
         frmMain w;
         w.Load();
         QCOMPARE(AppOptions().TempDir, tempDir);
-        QCOMPARE((QList<bool>{events.EjectCD, events.TurnOffComputer, events.PlaySound, events.NoticeApp}), flags);
-        QCOMPARE((QList<int>{w.chkOpenDestFolder->checkState(), w.chkTurnOffComputer->checkState(),
-                             w.chkPlaySound->checkState()}),
-                 boxes);
-        QCOMPARE((QStringList{events.SoundFile, events.NoticeAppCommand}), texts);
+        QCOMPARE((QList<bool> {events.EjectCD, events.TurnOffComputer, events.PlaySound, events.NoticeApp}), flags);
+        QCOMPARE((QList<int> {w.chkOpenDestFolder->checkState(), w.chkTurnOffComputer->checkState(),
+                     w.chkPlaySound->checkState()}),
+            boxes);
+        QCOMPARE((QStringList {events.SoundFile, events.NoticeAppCommand}), texts);
         QCOMPARE(w.chkOpenDestFolder->text(), QString("Eject CD"));
         QCOMPARE(w.chkTurnOffComputer->text(), QString("Turn off computer"));
         QCOMPARE(w.chkPlaySound->text(), QString("Play sound"));
