@@ -1,0 +1,243 @@
+#include "engine/ApeEncoder.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// Engine failure numbers shared with the other encoders.
+constexpr int kErrEncoderFailed = 1003;
+constexpr int kErrBadSettings = 1004;
+
+// The seek table is reserved for this much audio up front; longer streams
+// move their frames once at the end to make room.
+constexpr std::uint64_t kReservedSeconds = 600;
+// Frames shorter than this are encoded on the caller's thread.
+constexpr std::size_t kInlineBlocks = 16384;
+// WAV sizes are 32-bit.
+constexpr std::uint64_t kMaxPcmBytes = 0xFFFFFFFFull - 64;
+
+void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+} // namespace
+
+ApeEncoder::ApeEncoder(int level)
+    : m_level(level)
+{
+}
+
+ApeEncoder::~ApeEncoder()
+{
+    // Futures of std::async wait for their workers when destroyed.
+    m_inFlight.clear();
+}
+
+ComponentError ApeEncoder::open(const QString& path, const PcmFormat& input, const AudioTags&)
+{
+    if (m_level < 0 || m_level >= ApeFrameEncoder::kLevels)
+        return {kErrBadSettings, QStringLiteral("APE level %1 does not exist (0 to 4).").arg(m_level)};
+    if ((input.channels != 1 && input.channels != 2)
+        || (input.bitsPerSample != 8 && input.bitsPerSample != 16 && input.bitsPerSample != 24)
+        || input.sampleRate <= 0)
+        return {kErrBadSettings, QStringLiteral("APE takes 8, 16 or 24-bit mono or stereo audio, not %1 channels of %2 bits at %3 Hz.")
+                                     .arg(input.channels).arg(input.bitsPerSample).arg(input.sampleRate)};
+
+    m_format = input;
+    m_frameEncoder = std::make_unique<ApeFrameEncoder>(m_level, input.channels, input.bitsPerSample);
+    m_blocksPerFrame = ApeFrameEncoder::level(m_level).blocksPerFrame;
+    m_maxInFlight = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    m_collected.reserve(static_cast<std::size_t>(m_blocksPerFrame) * input.bytesPerFrame());
+
+    const std::uint64_t reservedBlocks = kReservedSeconds * static_cast<std::uint64_t>(input.sampleRate);
+    m_reservedFrames = static_cast<std::uint32_t>((reservedBlocks + m_blocksPerFrame - 1) / m_blocksPerFrame);
+    m_dataStart = ApeHeader::kDescriptorBytes + ApeHeader::kHeaderBytes + 4ull * m_reservedFrames + ApeHeader::kWavHeaderBytes;
+
+    if (auto err = m_file.open(path); err.failed())
+        return err;
+    const std::vector<std::uint8_t> placeholder(m_dataStart, 0);
+    if (auto err = m_file.append(placeholder.data(), placeholder.size()); err.failed())
+        return err;
+    m_open = true;
+    return {};
+}
+
+ComponentError ApeEncoder::write(const std::uint8_t* data, std::size_t frames)
+{
+    if (!m_open)
+        return {kErrEncoderFailed, QStringLiteral("The APE encoder is not open.")};
+    const std::size_t frameBytes = static_cast<std::size_t>(m_format.bytesPerFrame());
+    if ((m_totalBlocks + frames) * frameBytes > kMaxPcmBytes)
+        return {kErrEncoderFailed, QStringLiteral("The audio is too long for an APE file (4 GB of PCM at most).")};
+    m_totalBlocks += frames;
+
+    const std::size_t fullFrame = static_cast<std::size_t>(m_blocksPerFrame) * frameBytes;
+    std::size_t remaining = frames * frameBytes;
+    while (remaining > 0) {
+        const std::size_t take = std::min(remaining, fullFrame - m_collected.size());
+        m_collected.insert(m_collected.end(), data, data + take);
+        data += take;
+        remaining -= take;
+        if (m_collected.size() == fullFrame) {
+            if (auto err = submitFrame(); err.failed())
+                return err;
+        }
+    }
+    return {};
+}
+
+ComponentError ApeEncoder::submitFrame()
+{
+    const std::size_t blocks = m_collected.size() / static_cast<std::size_t>(m_format.bytesPerFrame());
+    m_lastFrameBlocks = static_cast<std::uint32_t>(blocks);
+    const ApeFrameEncoder* encoder = m_frameEncoder.get();
+    if (blocks < kInlineBlocks && m_inFlight.empty()) {
+        std::promise<std::vector<std::uint8_t>> done;
+        done.set_value(encoder->encode(m_collected.data(), blocks));
+        m_inFlight.push_back(done.get_future());
+        m_collected.clear();
+    } else {
+        while (m_inFlight.size() >= m_maxInFlight) {
+            if (auto err = writeOldestFrame(); err.failed())
+                return err;
+        }
+        std::vector<std::uint8_t> pcm;
+        pcm.reserve(m_collected.capacity());
+        pcm.swap(m_collected);
+        m_inFlight.push_back(std::async(std::launch::async, [encoder, blocks, pcm = std::move(pcm)] {
+            return encoder->encode(pcm.data(), blocks);
+        }));
+    }
+    return {};
+}
+
+ComponentError ApeEncoder::writeOldestFrame()
+{
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = m_inFlight.front().get();
+    } catch (const std::exception& e) {
+        m_inFlight.pop_front();
+        return {kErrEncoderFailed, QStringLiteral("APE encoding failed: %1").arg(QString::fromLocal8Bit(e.what()))};
+    }
+    m_inFlight.pop_front();
+    m_seekTable.push_back(static_cast<std::uint32_t>(m_streamBytes));
+    return appendStream(bytes);
+}
+
+// The frame stream is stored as 32-bit words with their bytes reversed,
+// counted from the first frame, so frames need not start on a word.
+ComponentError ApeEncoder::appendStream(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> swapped;
+    swapped.reserve(bytes.size() + 4);
+    for (std::uint8_t b : bytes) {
+        m_partialWord[m_partialBytes++] = b;
+        if (m_partialBytes == 4) {
+            swapped.insert(swapped.end(), {m_partialWord[3], m_partialWord[2], m_partialWord[1], m_partialWord[0]});
+            m_partialBytes = 0;
+        }
+    }
+    m_streamBytes += bytes.size();
+    return m_file.append(swapped.data(), swapped.size());
+}
+
+ComponentError ApeEncoder::finish()
+{
+    if (!m_open)
+        return {kErrEncoderFailed, QStringLiteral("The APE encoder is not open.")};
+    m_open = false;
+    if (!m_collected.empty()) {
+        if (auto err = submitFrame(); err.failed())
+            return err;
+    }
+    while (!m_inFlight.empty()) {
+        if (auto err = writeOldestFrame(); err.failed())
+            return err;
+    }
+    // Decoders read whole words: pad the last one, with a full zero word when
+    // the stream already ends on a word boundary.
+    const std::size_t padding = 4 - m_streamBytes % 4;
+    if (auto err = appendStream(std::vector<std::uint8_t>(padding, 0)); err.failed())
+        return err;
+    if (auto err = writeHeaders(); err.failed())
+        return err;
+    return m_file.close();
+}
+
+ComponentError ApeEncoder::writeHeaders()
+{
+    ApeHeader header;
+    header.compression = ApeFrameEncoder::level(m_level).compression;
+    header.blocksPerFrame = m_blocksPerFrame;
+    header.totalFrames = static_cast<std::uint32_t>(m_seekTable.size());
+    header.finalFrameBlocks = header.totalFrames ? m_lastFrameBlocks : 0;
+    header.bitsPerSample = static_cast<std::uint16_t>(m_format.bitsPerSample);
+    header.channels = static_cast<std::uint16_t>(m_format.channels);
+    header.sampleRate = static_cast<std::uint32_t>(m_format.sampleRate);
+    header.audioDataBytes = static_cast<std::uint32_t>(m_streamBytes);
+
+    const std::uint32_t pcmBytes = static_cast<std::uint32_t>(m_totalBlocks * m_format.bytesPerFrame());
+    const std::vector<std::uint8_t> wavTail(pcmBytes & 1, 0);
+    header.wavTailBytes = static_cast<std::uint32_t>(wavTail.size());
+    if (!wavTail.empty()) {
+        if (auto err = m_file.append(wavTail.data(), wavTail.size()); err.failed())
+            return err;
+    }
+
+    // Unused seek-table room becomes descriptor padding, which decoders skip;
+    // a stream longer than the reservation moves its frames up instead.
+    if (header.totalFrames > m_reservedFrames) {
+        const std::uint64_t shift = 4ull * (header.totalFrames - m_reservedFrames);
+        if (auto err = m_file.moveForward(m_dataStart, m_dataStart + shift, m_file.size() - m_dataStart); err.failed())
+            return err;
+        m_dataStart += shift;
+    } else {
+        header.descriptorPadding = 4 * (m_reservedFrames - header.totalFrames);
+    }
+
+    std::vector<std::uint8_t> seekTable;
+    for (std::uint32_t offset : m_seekTable)
+        putLittleEndian(seekTable, static_cast<std::uint32_t>(m_dataStart + offset));
+    const std::vector<std::uint8_t> headerBytes = header.headerBytes();
+    const std::vector<std::uint8_t> wavHeader = header.wavHeaderBytes(pcmBytes);
+    if (auto err = checksum(wavHeader, wavTail, headerBytes, seekTable, header.md5); err.failed())
+        return err;
+
+    std::vector<std::uint8_t> start = header.descriptorBytes();
+    start.insert(start.end(), headerBytes.begin(), headerBytes.end());
+    start.insert(start.end(), seekTable.begin(), seekTable.end());
+    start.insert(start.end(), wavHeader.begin(), wavHeader.end());
+    return m_file.writeAt(0, start.data(), start.size());
+}
+
+// MD5 over the WAV header, the frame data, the WAV tail, the header and the
+// seek table, in that order; the frame data is read back from the file.
+ComponentError ApeEncoder::checksum(const std::vector<std::uint8_t>& wavHeader, const std::vector<std::uint8_t>& wavTail,
+                                    const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& seekTable,
+                                    std::array<std::uint8_t, 16>& md5)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    auto add = [&hash](const std::vector<std::uint8_t>& v) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size())));
+    };
+    add(wavHeader);
+    std::vector<std::uint8_t> chunk(1 << 20);
+    for (std::uint64_t done = 0; done < m_streamBytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), m_streamBytes - done));
+        if (auto err = m_file.readAt(m_dataStart + done, chunk.data(), n); err.failed())
+            return err;
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(n)));
+        done += n;
+    }
+    add(wavTail);
+    add(header);
+    add(seekTable);
+    const QByteArray result = hash.result();
+    std::copy(result.begin(), result.end(), md5.begin());
+    return {};
+}

@@ -1,0 +1,149 @@
+#include "engine/ApeFrameEncoder.h"
+
+#include "engine/ApeNeuralFilter.h"
+#include "engine/ApePredictor.h"
+#include "engine/ApeRangeEncoder.h"
+#include "engine/ApeResidualCoder.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/crc.h>
+}
+
+namespace {
+
+const ApeLevelSpec kLevelSpecs[ApeFrameEncoder::kLevels] = {
+    {1000, 73728, {}},
+    {2000, 73728, {{16, 11}}},
+    {3000, 73728, {{64, 11}}},
+    {4000, 73728 * 4, {{256, 13}, {32, 10}}},
+    {5000, 73728 * 16, {{1280, 15}, {256, 13}, {16, 11}}},
+};
+
+// Frame flags: both channels silent (the frame carries no residuals), and
+// both channels equal (only the first is coded).
+constexpr std::uint32_t kFlagSilentStereo = 7;
+constexpr std::uint32_t kFlagSilentMono = 1;
+constexpr std::uint32_t kFlagPseudoStereo = 4;
+constexpr std::uint32_t kCrcHasFlags = 0x80000000u;
+
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v >> 24));
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+// CRC-32 of the frame's PCM bytes as they stand in the WAV file.
+std::uint32_t frameCrc(const std::uint8_t* pcm, std::size_t bytes)
+{
+    const AVCRC* table = av_crc_get_table(AV_CRC_32_IEEE_LE);
+    return ~av_crc(table, 0xFFFFFFFFu, pcm, bytes);
+}
+
+bool allZero(const std::vector<std::int32_t>& v)
+{
+    return std::all_of(v.begin(), v.end(), [](std::int32_t s) { return s == 0; });
+}
+
+} // namespace
+
+const ApeLevelSpec& ApeFrameEncoder::level(int level)
+{
+    return kLevelSpecs[std::clamp(level, 0, kLevels - 1)];
+}
+
+ApeFrameEncoder::ApeFrameEncoder(int level, int channels, int bitsPerSample)
+    : m_level(ApeFrameEncoder::level(level))
+    , m_channels(channels)
+    , m_bitsPerSample(bitsPerSample)
+{
+}
+
+void ApeFrameEncoder::unpack(const std::uint8_t* pcm, std::size_t blocks, std::vector<std::int32_t>& first,
+                             std::vector<std::int32_t>& second) const
+{
+    first.resize(blocks);
+    second.resize(m_channels == 2 ? blocks : 0);
+    const int bytes = m_bitsPerSample / 8;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        for (int c = 0; c < m_channels; ++c) {
+            std::int32_t v;
+            if (bytes == 1)
+                v = static_cast<std::int32_t>(pcm[0]) - 128;
+            else if (bytes == 2)
+                v = static_cast<std::int16_t>(pcm[0] | (pcm[1] << 8));
+            else
+                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(pcm[0] << 8 | pcm[1] << 16 | pcm[2] << 24)) >> 8;
+            (c == 0 ? first : second)[i] = v;
+            pcm += bytes;
+        }
+    }
+}
+
+void ApeFrameEncoder::filter(std::vector<std::int32_t>& residuals) const
+{
+    // Longest filter first; decoders undo the cascade from the shortest.
+    for (const ApeLevelSpec::Filter& f : m_level.filters)
+        ApeNeuralFilter(f.order, f.fractionBits).encode(residuals.data(), residuals.size());
+}
+
+std::vector<std::uint8_t> ApeFrameEncoder::encode(const std::uint8_t* pcm, std::size_t blocks) const
+{
+    std::vector<std::int32_t> left;
+    std::vector<std::int32_t> right;
+    unpack(pcm, blocks, left, right);
+
+    std::uint32_t flags = 0;
+    const bool stereo = m_channels == 2;
+    if (allZero(left) && (!stereo || allZero(right)))
+        flags = stereo ? kFlagSilentStereo : kFlagSilentMono;
+    else if (stereo && left == right)
+        flags = kFlagPseudoStereo;
+
+    std::vector<std::uint8_t> out;
+    out.reserve(blocks * m_channels * 2 + 64);
+    const std::uint32_t crc = frameCrc(pcm, blocks * m_channels * (m_bitsPerSample / 8)) >> 1;
+    putBigEndian(out, flags ? crc | kCrcHasFlags : crc);
+    if (flags)
+        putBigEndian(out, flags);
+
+    ApeRangeEncoder coder(out);
+    if (flags == kFlagSilentStereo || flags == kFlagSilentMono) {
+        coder.finish();
+        return out;
+    }
+
+    if (!stereo || flags == kFlagPseudoStereo) {
+        std::vector<std::int32_t> residuals(blocks);
+        ApePredictor::encodeMono(left.data(), residuals.data(), blocks);
+        filter(residuals);
+        ApeResidualCoder channel(coder);
+        for (std::int32_t r : residuals)
+            channel.encode(r);
+        coder.finish();
+        return out;
+    }
+
+    // Mid/side-like decorrelation: y = right - left, x = left + y / 2.
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::int32_t y = right[i] - left[i];
+        right[i] = y;
+        left[i] = left[i] + y / 2;
+    }
+    std::vector<std::int32_t> resX(blocks);
+    std::vector<std::int32_t> resY(blocks);
+    ApePredictor::encodeStereo(left.data(), right.data(), resX.data(), resY.data(), blocks);
+    filter(resX);
+    filter(resY);
+    ApeResidualCoder coderY(coder);
+    ApeResidualCoder coderX(coder);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        coderY.encode(resY[i]);
+        coderX.encode(resX[i]);
+    }
+    coder.finish();
+    return out;
+}

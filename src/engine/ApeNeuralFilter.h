@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One stage of the cascade of long adaptive FIR filters (sign-sign LMS on
+// 16-bit saturated history) that the higher levels run on the predictor's
+// output. Encoding subtracts the filter's prediction; decoders add it back.
+class ApeNeuralFilter {
+public:
+    ApeNeuralFilter(int order, int fractionBits);
+
+    // Filters count values in place, continuing from the previous call.
+    void encode(std::int32_t* data, std::size_t count);
+
+private:
+    std::int32_t step(std::int32_t input);
+    void slideWindow();
+
+    int m_order;
+    int m_fractionBits;
+    std::int32_t m_average = 0;
+    std::vector<std::int16_t> m_weights;
+    // History of saturated inputs and their adaption steps; the newest value
+    // sits at m_position - 1 and the window is the last m_order entries.
+    std::vector<std::int16_t> m_history;
+    std::vector<std::int16_t> m_steps;
+    std::size_t m_position;
+};
