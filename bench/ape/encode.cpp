@@ -1,6 +1,9 @@
 // Encodes a PCM WAV file to APE with the engine's encoder, feeding it in
 // CD-sector-sized pieces as a rip would:  ape_encode LEVEL in.wav out.ape
+// Also writes the tests' music-like signal:  ape_encode --music SECONDS out.wav
 #include "engine/ApeEncoder.h"
+
+#include "../../tests/engine/ApeSignals.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -20,12 +23,25 @@ std::uint16_t le16(const char* p)
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(p[0]) | static_cast<std::uint8_t>(p[1]) << 8);
 }
 
+int writeMusic(double seconds, const char* path)
+{
+    const ApeSignals::Shape shape{ApeSignals::Kind::Music, 44100, 2, 16, static_cast<qint64>(seconds * 44100)};
+    QFile out(QString::fromLocal8Bit(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(ApeSignals::wavFile(ApeSignals::pcm(shape), 44100, 2, 16)) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--music") == 0)
+        return writeMusic(std::atof(argv[2]), argv[3]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s LEVEL(0-4) in.wav out.ape\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LEVEL(0-4) in.wav out.ape | --music SECONDS out.wav\n", argv[0]);
         return 2;
     }
     QFile in(QString::fromLocal8Bit(argv[2]));
