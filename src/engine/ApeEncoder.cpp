@@ -1,14 +1,12 @@
 #include "engine/ApeEncoder.h"
 
+#include "engine/AudioErrors.h"
+
 #include <QCryptographicHash>
 #include <algorithm>
 #include <thread>
 
 namespace {
-
-// Engine failure numbers shared with the other encoders.
-constexpr int kErrEncoderFailed = 1003;
-constexpr int kErrBadSettings = 1004;
 
 // The seek table is reserved for this much audio up front; longer streams
 // move their frames once at the end to make room.

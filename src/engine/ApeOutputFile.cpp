@@ -1,8 +1,9 @@
 #include "engine/ApeOutputFile.h"
 
+#include "engine/AudioErrors.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -15,7 +16,7 @@ ApeOutputFile::~ApeOutputFile()
 
 ComponentError ApeOutputFile::failure(const char* what, int err) const
 {
-    return {err, QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), m_path, QString::fromLocal8Bit(std::strerror(err)))};
+    return systemError(err, QString::fromLatin1(what), m_path);
 }
 
 ComponentError ApeOutputFile::open(const QString& path)

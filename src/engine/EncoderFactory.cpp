@@ -1,5 +1,6 @@
 #include "engine/EncoderFactory.h"
 
+#include "engine/ApeEncoder.h"
 #include "engine/AudioErrors.h"
 #include "engine/Mp3Encoder.h"
 #include "engine/OggEncoder.h"
@@ -8,11 +9,6 @@
 #include "engine/WmaFormatTable.h"
 
 namespace {
-ComponentError unavailable(const QString& format)
-{
-    return {kErrFormatUnavailable, QStringLiteral("%1 encoding is not available").arg(format)};
-}
-
 std::unique_ptr<AudioEncoder> wavEncoder(const EncoderSettings& settings, ComponentError* error)
 {
     if (!settings.ApplyWavFormat)
@@ -77,8 +73,7 @@ std::unique_ptr<AudioEncoder> EncoderFactory::create(const EncoderSettings& sett
     case kFormatOgg:
         return oggEncoder(settings, error);
     case kFormatApe:
-        *error = unavailable(QStringLiteral("APE"));
-        return nullptr;
+        return std::make_unique<ApeEncoder>(settings.ApeLevel);
     default:
         *error = {kErrBadSettings, QStringLiteral("Unknown output format %1").arg(settings.OutputFormat)};
         return nullptr;
