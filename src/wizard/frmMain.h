@@ -43,6 +43,17 @@ public:
     // Set once the end-of-job shutdown has begun: closing then asks nothing.
     bool bShutDownRequested = false;
 
+    // State of the job started from the progress page.
+    QString sJobKind;          // "DUP" disc copy, "RIP" rip to files
+    bool bBurn = false;        // the running job is a disc copy
+    bool bInProg = false;      // started and neither cancelled nor failed
+    bool bAborted = false;     // cancelled or failed: no shutdown at the end
+    int lCurrentRow = 0;       // grid row (= track) being ripped
+    QString sDestPath;         // folder that receives the job's files
+    int lCurrentCDCopy = 0;    // copy being written, from 1
+    int lBurnTrack = 0;        // track last shown in the burn status
+    QString sInformation;      // the job's information summary
+
     // Header.
     QWidget* Picture1 = nullptr;
     QWidget* Picture2 = nullptr;
