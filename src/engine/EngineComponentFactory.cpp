@@ -1,6 +1,7 @@
 #include "engine/EngineComponentFactory.h"
 
 #include "engine/CdioDiscReader.h"
+#include "engine/EngineDiscWriter.h"
 
 std::unique_ptr<DiscReader> EngineComponentFactory::createDiscReader()
 {
@@ -9,7 +10,7 @@ std::unique_ptr<DiscReader> EngineComponentFactory::createDiscReader()
 
 std::unique_ptr<DiscWriter> EngineComponentFactory::createDiscWriter()
 {
-    return nullptr;
+    return std::make_unique<EngineDiscWriter>();
 }
 
 std::unique_ptr<FileTranscoder> EngineComponentFactory::createFileTranscoder()

@@ -1,0 +1,263 @@
+#include "engine/LibburnBackend.h"
+
+#include "engine/AudioErrors.h"
+#include "engine/LibburnLibrary.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <libburn/libburn.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace burn;
+
+namespace {
+
+constexpr int kProfileCdR = 0x09;
+constexpr int kProfileCdRw = 0x0a;
+constexpr int kCdTextTitle = 0x80;
+constexpr int kCdTextPerformer = 0x81;
+constexpr int kOneSpeed = 176;
+
+// One drive taken for exclusive use; released (and maybe ejected) on destruction.
+class GrabbedDrive {
+public:
+    explicit GrabbedDrive(const QString& device)
+    {
+        if (!LibburnLibrary::start()) {
+            m_problem = "libburn could not be started";
+            return;
+        }
+        QByteArray address = device.toLocal8Bit();
+        if (burn_drive_scan_and_grab(&m_infos, address.data(), 1) <= 0 || !m_infos) {
+            const QString why = LibburnLibrary::takeMessage();
+            m_problem = why.isEmpty() ? QStringLiteral("the drive cannot be used") : why;
+            m_infos = nullptr;
+        }
+    }
+    ~GrabbedDrive()
+    {
+        if (!m_infos)
+            return;
+        burn_drive_release(m_infos[0].drive, m_eject ? 1 : 0);
+        burn_drive_info_free(m_infos);
+    }
+    GrabbedDrive(const GrabbedDrive&) = delete;
+    GrabbedDrive& operator=(const GrabbedDrive&) = delete;
+
+    bool ok() const { return m_infos != nullptr; }
+    burn_drive* drive() const { return m_infos[0].drive; }
+    const QString& problem() const { return m_problem; }
+    void ejectOnRelease() { m_eject = true; }
+
+private:
+    burn_drive_info* m_infos = nullptr;
+    QString m_problem;
+    bool m_eject = false;
+};
+
+template <typename T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* p) const { Free(p); }
+};
+using DiscPtr = std::unique_ptr<burn_disc, Freer<burn_disc, burn_disc_free>>;
+using SessionPtr = std::unique_ptr<burn_session, Freer<burn_session, burn_session_free>>;
+using TrackPtr = std::unique_ptr<burn_track, Freer<burn_track, burn_track_free>>;
+using SourcePtr = std::unique_ptr<burn_source, Freer<burn_source, burn_source_free>>;
+using OptsPtr = std::unique_ptr<burn_write_opts, Freer<burn_write_opts, burn_write_opts_free>>;
+
+burn_disc_status settledStatus(burn_drive* drive)
+{
+    burn_disc_status status = burn_disc_get_status(drive);
+    for (int i = 0; i < 50 && status == BURN_DISC_UNREADY; ++i) {
+        QThread::msleep(100);
+        status = burn_disc_get_status(drive);
+    }
+    return status;
+}
+
+QString mediaProblem(burn_drive* drive)
+{
+    switch (settledStatus(drive)) {
+    case BURN_DISC_BLANK:
+        break;
+    case BURN_DISC_EMPTY:
+        return QStringLiteral("There is no disc in the drive.");
+    case BURN_DISC_APPENDABLE:
+    case BURN_DISC_FULL:
+        return QStringLiteral("The disc in the drive is not blank.");
+    default:
+        return QStringLiteral("The disc in the drive cannot be written.");
+    }
+    int profile = 0;
+    char name[80] = {};
+    if (burn_disc_get_profile(drive, &profile, name) > 0 && profile != kProfileCdR && profile != kProfileCdRw)
+        return QString("The disc in the drive is a %1, not a blank CD-R or CD-RW.").arg(QString::fromLatin1(name));
+    return {};
+}
+
+void setCdText(burn_track* track, burn_session* session, int type, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    // CD-Text's default character set is ISO-8859-1.
+    QByteArray bytes = text.toLatin1().left(160);
+    bytes.append('\0');
+    auto* payload = reinterpret_cast<unsigned char*>(bytes.data());
+    if (track)
+        burn_track_set_cdtext(track, 0, type, const_cast<char*>(""), payload, int(bytes.size()), 0);
+    else
+        burn_session_set_cdtext(session, 0, type, const_cast<char*>(""), payload, int(bytes.size()), 0);
+}
+
+ComponentError addTrack(burn_session* session, const WavTrackFile& wav)
+{
+    const int fd = ::open(QFile::encodeName(wav.path).constData(), O_RDONLY);
+    if (fd < 0)
+        return systemError(errno, "Cannot read", wav.path);
+    if (::lseek(fd, wav.dataOffset, SEEK_SET) < 0) {
+        const int err = errno;
+        ::close(fd);
+        return systemError(err, "Cannot read", wav.path);
+    }
+    // The source owns the descriptor from here on.
+    SourcePtr source(burn_fd_source_new(fd, -1, wav.dataSize));
+    if (!source) {
+        ::close(fd);
+        return {kErrEncoderFailed, "Cannot prepare " + wav.path + " for writing."};
+    }
+    TrackPtr track(burn_track_create());
+    burn_track_define_data(track.get(), 0, 0, 1, BURN_AUDIO);
+    burn_track_set_byte_swap(track.get(), 0);
+    if (burn_track_set_source(track.get(), source.get()) != BURN_SOURCE_OK)
+        return {kErrEncoderFailed, "Cannot prepare " + wav.path + " for writing."};
+    setCdText(track.get(), nullptr, kCdTextTitle, wav.title);
+    setCdText(track.get(), nullptr, kCdTextPerformer, wav.artist);
+    if (!burn_session_add_track(session, track.get(), BURN_POS_END))
+        return {kErrEncoderFailed, "Cannot add " + wav.path + " to the disc."};
+    return {};
+}
+
+ComponentError failure(const QString& what)
+{
+    const QString why = LibburnLibrary::takeMessage();
+    return {EIO, why.isEmpty() ? what : what + ": " + why};
+}
+
+} // namespace
+
+QList<int> LibburnBackend::writeSpeeds(const QString& device)
+{
+    GrabbedDrive grabbed(device);
+    if (!grabbed.ok())
+        return {};
+    QList<int> speeds;
+    burn_speed_descriptor* list = nullptr;
+    if (burn_drive_get_speedlist(grabbed.drive(), &list) > 0) {
+        for (burn_speed_descriptor* s = list; s; s = s->next)
+            if (s->write_speed > 0 && !speeds.contains(s->write_speed))
+                speeds.append(s->write_speed);
+        burn_drive_free_speedlist(&list);
+    }
+    if (speeds.isEmpty()) {
+        // Without media many drives report only their top speed.
+        const int top = burn_drive_get_write_speed(grabbed.drive());
+        for (int factor : {52, 48, 40, 32, 24, 16, 8, 4, 1})
+            if (factor * kOneSpeed <= top)
+                speeds.append(factor * kOneSpeed);
+    }
+    std::sort(speeds.begin(), speeds.end(), std::greater<int>());
+    return speeds;
+}
+
+QString LibburnBackend::mediaStatus(const QString& device)
+{
+    GrabbedDrive grabbed(device);
+    if (!grabbed.ok())
+        return QString("Cannot use drive %1: %2").arg(device, grabbed.problem());
+    return mediaProblem(grabbed.drive());
+}
+
+ComponentError LibburnBackend::burn(const BurnRequest& request, const BurnCallbacks& callbacks,
+                                    const std::atomic_bool& stop)
+{
+    GrabbedDrive grabbed(request.target);
+    if (!grabbed.ok())
+        return {ENODEV, QString("Cannot use drive %1: %2").arg(request.target, grabbed.problem())};
+    burn_drive* drive = grabbed.drive();
+    if (const QString problem = mediaProblem(drive); !problem.isEmpty())
+        return {EMEDIUMTYPE, problem};
+
+    DiscPtr disc(burn_disc_create());
+    SessionPtr session(burn_session_create());
+    burn_disc_add_session(disc.get(), session.get(), BURN_POS_END);
+    if (!request.tracks.isEmpty()) {
+        setCdText(nullptr, session.get(), kCdTextTitle, request.tracks.first().album);
+        setCdText(nullptr, session.get(), kCdTextPerformer, request.tracks.first().artist);
+    }
+    for (const WavTrackFile& wav : request.tracks)
+        if (ComponentError error = addTrack(session.get(), wav); error.failed())
+            return error;
+
+    OptsPtr options(burn_write_opts_new(drive));
+    burn_write_opts_set_perform_opc(options.get(), 0);
+    burn_write_opts_set_underrun_proof(options.get(), 1);
+    burn_write_opts_set_simulate(options.get(), 0);
+    // Session at once: the only mode that writes CD-Text and exact pregaps.
+    burn_write_opts_set_write_type(options.get(), BURN_WRITE_SAO, BURN_BLOCK_SAO);
+    char reasons[BURN_REASONS_LEN] = {};
+    if (burn_precheck_write(options.get(), disc.get(), reasons, 1) <= 0)
+        return {EMEDIUMTYPE, "The drive cannot write this disc: " + QString::fromLocal8Bit(reasons).trimmed()};
+    burn_drive_set_speed(drive, 0, request.speedKBps);
+
+    burn_disc_write(options.get(), disc.get());
+    while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING)
+        QThread::msleep(50);
+    callbacks.started();
+    burn_progress progress{};
+    burn_drive_status status;
+    int lastTrack = 0;
+    int lastPercent = -1;
+    int closedTrack = 0;
+    bool sessionClosing = false;
+    bool canceled = false;
+    while ((status = burn_drive_get_status(drive, &progress)) != BURN_DRIVE_IDLE) {
+        if (stop && !canceled) {
+            burn_drive_cancel(drive);
+            canceled = true;
+        }
+        const int track = progress.track + 1;
+        if (status == BURN_DRIVE_WRITING && progress.sectors > 0) {
+            const int percent = std::clamp(int(qint64(progress.sector) * 100 / progress.sectors), 0, 100);
+            if (track != lastTrack || percent != lastPercent)
+                callbacks.progress(percent, track);
+            lastTrack = track;
+            lastPercent = percent;
+        } else if (status == BURN_DRIVE_CLOSING_TRACK && track != closedTrack) {
+            callbacks.closingTrack(track);
+            closedTrack = track;
+        } else if (status == BURN_DRIVE_CLOSING_SESSION && !sessionClosing) {
+            callbacks.closingSession();
+            sessionClosing = true;
+        }
+        QThread::msleep(200);
+    }
+    if (canceled)
+        return {ECANCELED, QStringLiteral("Writing the disc was stopped.")};
+    if (!burn_drive_wrote_well(drive))
+        return failure("Writing the disc failed");
+    return {};
+}
+
+int LibburnBackend::eject(const QString& device)
+{
+    GrabbedDrive grabbed(device);
+    if (!grabbed.ok())
+        return ENODEV;
+    grabbed.ejectOnRelease();
+    return 0;
+}
