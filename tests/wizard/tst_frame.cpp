@@ -4,6 +4,7 @@
 #include "app/RegistryRoutines.h"
 #include "app/mdlModes.h"
 #include "app/mdlOptions.h"
+#include "app/mdlTrans.h"
 #include "components/ComponentFactory.h"
 #include "fakes/ScriptedMessageBoxes.h"
 #include "fakes/TestSupport.h"
@@ -298,6 +299,37 @@ private slots:
         checkRow();
         QVERIFY(
             w.lblConvertrer->x() > w.lblEvents->x() + w.lblEvents->fontMetrics().horizontalAdvance("Events when done"));
+    }
+
+    void rightToLeftFromTranslation_data()
+    {
+        QTest::addColumn<QString>("line10");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("RTL") << "RTL" << true;
+        QTest::newRow("lower case") << "rtl" << false;
+        QTest::newRow("blank after") << "RTL " << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void rightToLeftFromTranslation()
+    {
+        QFETCH(QString, line10);
+        QFETCH(bool, rightToLeft);
+        QFile shipped(QString(TARVELL_SOURCE_DIR) + "/resources/trans/eng.txt");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = shipped.readAll().split('\n');
+        lines[9] = line10.toUtf8() + '\r';
+        QDir(m_home->programFolder()).mkpath("trans");
+        QFile translation(m_home->programFolder() + "/trans/eng.txt");
+        QVERIFY(translation.open(QIODevice::WriteOnly));
+        translation.write(lines.join('\n'));
+        translation.close();
+        bRightToLeft() = false;
+
+        frmMain w;
+        w.Load();
+        QCOMPARE(w.layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        bRightToLeft() = false;
     }
 
     void getOptionsReadsStoredSettings_data()
