@@ -21,14 +21,14 @@ constexpr int kFramesPerSector = 588;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Chord {
-    std::array<int, 3> notes;  // semitones above the track's root
+    std::array<int, 3> notes; // semitones above the track's root
 };
 
 struct DemoTrack {
     const char* title;
     int seconds;
-    double root;       // frequency of the root note in Hz
-    double beat;       // seconds per beat
+    double root; // frequency of the root note in Hz
+    double beat; // seconds per beat
     std::vector<Chord> progression;
 };
 

@@ -12,7 +12,7 @@
 // What a burn reports while it runs, called on the burning thread.
 struct BurnCallbacks {
     std::function<void()> started;
-    std::function<void(int percent, int track)> progress;  // track counts from 1
+    std::function<void(int percent, int track)> progress; // track counts from 1
     std::function<void(int track)> closingTrack;
     std::function<void()> closingSession;
 };
@@ -20,7 +20,7 @@ struct BurnCallbacks {
 // One audio disc to write: the tracks in order, and the speed in KB/s
 // (1x = 176; 0 = the drive's maximum).
 struct BurnRequest {
-    QString target;  // device path or recorder folder
+    QString target; // device path or recorder folder
     QList<WavTrackFile> tracks;
     int speedKBps = 0;
 };
@@ -36,7 +36,8 @@ public:
     // Empty text when blank media is ready; otherwise what is wrong.
     virtual QString mediaStatus(const QString& target) = 0;
     // Writes the disc; returns when done, failed or stopped through stop.
-    virtual ComponentError burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                                const std::atomic_bool& stop) = 0;
+    virtual ComponentError burn(
+        const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop)
+        = 0;
     virtual int eject(const QString& target) = 0;
 };

@@ -3,9 +3,13 @@
 #include <cerrno>
 
 BurnJob::BurnJob(BurnBackend& backend, QString target, QStringList wavFiles, int speedKBps, BurnCallbacks callbacks,
-                 std::function<void(const ComponentError&)> finished)
-    : m_backend(backend), m_target(std::move(target)), m_wavFiles(std::move(wavFiles)), m_speed(speedKBps),
-      m_callbacks(std::move(callbacks)), m_finished(std::move(finished))
+    std::function<void(const ComponentError&)> finished)
+    : m_backend(backend)
+    , m_target(std::move(target))
+    , m_wavFiles(std::move(wavFiles))
+    , m_speed(speedKBps)
+    , m_callbacks(std::move(callbacks))
+    , m_finished(std::move(finished))
 {
 }
 

@@ -12,7 +12,7 @@
 class BurnJob {
 public:
     BurnJob(BurnBackend& backend, QString target, QStringList wavFiles, int speedKBps, BurnCallbacks callbacks,
-            std::function<void(const ComponentError& error)> finished);
+        std::function<void(const ComponentError& error)> finished);
     ~BurnJob();
     BurnJob(const BurnJob&) = delete;
     BurnJob& operator=(const BurnJob&) = delete;
@@ -30,6 +30,6 @@ private:
     int m_speed;
     BurnCallbacks m_callbacks;
     std::function<void(const ComponentError&)> m_finished;
-    std::atomic_bool m_stop{false};
+    std::atomic_bool m_stop {false};
     std::thread m_thread;
 };

@@ -4,7 +4,6 @@
 
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -12,7 +11,9 @@
 
 namespace {
 
-void dropMessage(cdio_log_level_t, const char*) {}
+void dropMessage(cdio_log_level_t, const char*)
+{
+}
 
 ComponentError noDisc(const DriveInfo& drive, const QString& why)
 {
@@ -35,7 +36,8 @@ ComponentError checkSource(const DriveInfo& drive)
     const QByteArray path = drive.path.toLocal8Bit();
     if (::access(path.constData(), R_OK) != 0) {
         const int error = errno;
-        return {error, QString("Cannot open drive %1: (%2): %3").arg(drive.letter).arg(drive.path).arg(std::strerror(error))};
+        return {error,
+            QString("Cannot open drive %1: (%2): %3").arg(drive.letter).arg(drive.path).arg(std::strerror(error))};
     }
     return {};
 }
@@ -64,11 +66,14 @@ std::unique_ptr<CdDisc> CdDisc::open(const DriveInfo& drive, ComponentError* err
         disc = std::make_unique<CdDisc>();
         disc->m_drive = drive;
         disc->m_cdio.reset(cdio_open(drive.path.toLocal8Bit().constData(), driverFor(drive)));
-        const track_t first = disc->m_cdio ? cdio_get_first_track_num(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
-        const track_t count = disc->m_cdio ? cdio_get_num_tracks(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
+        const track_t first
+            = disc->m_cdio ? cdio_get_first_track_num(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
+        const track_t count
+            = disc->m_cdio ? cdio_get_num_tracks(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
         const auto invalid = static_cast<track_t>(CDIO_INVALID_TRACK);
         if (first == invalid || count == invalid || count == 0) {
-            problem = noDisc(drive, drive.kind == DriveInfo::Kind::Image ? "the image cannot be read" : "no readable disc");
+            problem
+                = noDisc(drive, drive.kind == DriveInfo::Kind::Image ? "the image cannot be read" : "no readable disc");
             disc.reset();
         } else {
             disc->m_first = first;

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cdio/cdio.h>
-
 #include <memory>
 
 // An open disc in a drive (physical or image) with its track list and CD-Text.

@@ -5,10 +5,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +17,9 @@ namespace {
 // stall a rip for ever.
 constexpr int kMaxRetries = 20;
 
-void ignoreProgress(long, paranoia_cb_mode_t) {}
+void ignoreProgress(long, paranoia_cb_mode_t)
+{
+}
 
 } // namespace
 
@@ -102,8 +103,11 @@ bool CdTrackSource::fillSector()
 {
     const int16_t* samples = cdio_paranoia_read_limited(m_paranoia->paranoia, ignoreProgress, kMaxRetries);
     if (!samples) {
-        m_error = {EIO, QString("Cannot read track %1 of %2: read error at sector %3.")
-                            .arg(m_track).arg(m_disc->drive().letter).arg(m_nextSector)};
+        m_error = {EIO,
+            QString("Cannot read track %1 of %2: read error at sector %3.")
+                .arg(m_track)
+                .arg(m_disc->drive().letter)
+                .arg(m_nextSector)};
         return false;
     }
     // Paranoia hands out samples in host order; the stream is little-endian.
@@ -128,8 +132,8 @@ std::int64_t CdTrackSource::readFrames(std::uint8_t* buffer, std::int64_t maxFra
         }
         const std::int64_t available = (m_sectorFill - m_sectorOffset) / kBytesPerFrame;
         const std::int64_t take = std::min(available, maxFrames - done);
-        std::memcpy(buffer + done * kBytesPerFrame, m_sector + m_sectorOffset,
-                    static_cast<std::size_t>(take * kBytesPerFrame));
+        std::memcpy(
+            buffer + done * kBytesPerFrame, m_sector + m_sectorOffset, static_cast<std::size_t>(take * kBytesPerFrame));
         m_sectorOffset += static_cast<int>(take * kBytesPerFrame);
         done += take;
     }

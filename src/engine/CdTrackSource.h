@@ -48,7 +48,7 @@ private:
     std::int64_t m_totalFrames = 0;
     std::int64_t m_framesRead = 0;
     std::uint8_t m_sector[2352] = {};
-    int m_sectorOffset = 0;  // bytes of m_sector already handed out
-    int m_sectorFill = 0;    // bytes of m_sector holding audio
+    int m_sectorOffset = 0; // bytes of m_sector already handed out
+    int m_sectorFill = 0; // bytes of m_sector holding audio
     ComponentError m_error;
 };

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 
-CdioDiscReader::CdioDiscReader(QObject* parent) : DiscReader(parent) {}
+CdioDiscReader::CdioDiscReader(QObject* parent)
+    : DiscReader(parent)
+{
+}
 
 CdioDiscReader::~CdioDiscReader()
 {
@@ -105,52 +108,60 @@ void CdioDiscReader::StartRip()
     const quint64 id = ++m_jobId;
     RipJob::Callbacks callbacks;
     callbacks.progress = [this, id](int percent) { postProgress(id, percent); };
-    callbacks.finished = [this, id](RipJob::Outcome outcome, const ComponentError& error) {
-        postFinished(id, outcome, error);
-    };
+    callbacks.finished
+        = [this, id](RipJob::Outcome outcome, const ComponentError& error) { postFinished(id, outcome, error); };
     m_job = std::make_unique<RipJob>(readers().at(m_driveIndex), m_track, m_settings, std::move(callbacks));
     m_job->start();
 }
 
 void CdioDiscReader::postProgress(quint64 job, int percent)
 {
-    QMetaObject::invokeMethod(this, [this, job, percent] {
-        if (!m_closed && job == m_jobId)
-            emit RipProgress(percent);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, job, percent] {
+            if (!m_closed && job == m_jobId)
+                emit RipProgress(percent);
+        },
+        Qt::QueuedConnection);
 }
 
 void CdioDiscReader::postFinished(quint64 job, RipJob::Outcome outcome, const ComponentError& error)
 {
-    QMetaObject::invokeMethod(this, [this, job, outcome, error] {
-        if (m_closed)
-            return;
-        if (m_job && job == m_jobId) {
-            // The worker's last act was posting this event; let it end
-            // before a handler starts the next rip.
-            m_job->wait();
-            m_job.reset();
-        }
-        switch (outcome) {
-        case RipJob::Outcome::Done:
-            emit TrackRipped();
-            break;
-        case RipJob::Outcome::Canceled:
-            emit RipCanceled();
-            break;
-        case RipJob::Outcome::Failed:
-            emit RipError(error.number, error.text);
-            break;
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, job, outcome, error] {
+            if (m_closed)
+                return;
+            if (m_job && job == m_jobId) {
+                // The worker's last act was posting this event; let it end
+                // before a handler starts the next rip.
+                m_job->wait();
+                m_job.reset();
+            }
+            switch (outcome) {
+            case RipJob::Outcome::Done:
+                emit TrackRipped();
+                break;
+            case RipJob::Outcome::Canceled:
+                emit RipCanceled();
+                break;
+            case RipJob::Outcome::Failed:
+                emit RipError(error.number, error.text);
+                break;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CdioDiscReader::failLater(const ComponentError& error)
 {
-    QMetaObject::invokeMethod(this, [this, error] {
-        if (!m_closed)
-            emit RipError(error.number, error.text);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            if (!m_closed)
+                emit RipError(error.number, error.text);
+        },
+        Qt::QueuedConnection);
 }
 
 void CdioDiscReader::Abort()

@@ -11,7 +11,7 @@ struct DriveInfo {
 
     Kind kind = Kind::Physical;
     QChar letter;
-    QString path;  // device path, image file or recorder folder
+    QString path; // device path, image file or recorder folder
     QString vendor;
     QString model;
     bool reads = false;

@@ -154,7 +154,7 @@ DriveTable DriveTable::build(const QStringList& entries, const QList<PhysicalDri
         others.append(recorder);
     }
     std::stable_sort(physical.begin(), physical.end(),
-                     [](const DriveInfo& a, const DriveInfo& b) { return naturalLess(a.path, b.path); });
+        [](const DriveInfo& a, const DriveInfo& b) { return naturalLess(a.path, b.path); });
 
     DriveTable table;
     char16_t letter = kFirstLetter;

@@ -35,8 +35,7 @@ public:
 
     // Builds the table from entries and scanned drives; the default recorder
     // is added when asked and there is no writer otherwise.
-    static DriveTable build(const QStringList& entries, const QList<PhysicalDrive>& scanned,
-                            bool defaultRecorder);
+    static DriveTable build(const QStringList& entries, const QList<PhysicalDrive>& scanned, bool defaultRecorder);
 
     static QString configFile();
     static QString defaultRecorderFolder();

@@ -19,7 +19,9 @@ EngineDiscWriter::EngineDiscWriter(QObject* parent)
 }
 
 EngineDiscWriter::EngineDiscWriter(std::unique_ptr<BurnBackend> physicalBackend, QObject* parent)
-    : DiscWriter(parent), m_physical(std::move(physicalBackend)), m_recorder(std::make_unique<ImageRecorder>())
+    : DiscWriter(parent)
+    , m_physical(std::move(physicalBackend))
+    , m_recorder(std::make_unique<ImageRecorder>())
 {
 }
 
@@ -95,14 +97,30 @@ void EngineDiscWriter::Burn(const QString& driveLetter, int speedKBps)
     auto current = [this, id] { return !m_closed && id == m_jobId; };
 
     BurnCallbacks callbacks;
-    callbacks.started = [this, current] { post([this, current] { if (current()) emit BurnStarted(); }); };
+    callbacks.started = [this, current] {
+        post([this, current] {
+            if (current())
+                emit BurnStarted();
+        });
+    };
     callbacks.progress = [this, current](int percent, int track) {
-        post([this, current, percent, track] { if (current()) emit BurnProgress(percent, track); });
+        post([this, current, percent, track] {
+            if (current())
+                emit BurnProgress(percent, track);
+        });
     };
     callbacks.closingTrack = [this, current](int track) {
-        post([this, current, track] { if (current()) emit ClosingTrack(track); });
+        post([this, current, track] {
+            if (current())
+                emit ClosingTrack(track);
+        });
     };
-    callbacks.closingSession = [this, current] { post([this, current] { if (current()) emit ClosingSession(); }); };
+    callbacks.closingSession = [this, current] {
+        post([this, current] {
+            if (current())
+                emit ClosingSession();
+        });
+    };
     auto finished = [this, current](const ComponentError& error) {
         post([this, current, error] {
             if (!current())
@@ -119,8 +137,8 @@ void EngineDiscWriter::Burn(const QString& driveLetter, int speedKBps)
                 emit BurnFinished();
         });
     };
-    m_job = std::make_unique<BurnJob>(backendFor(*drive), drive->path, m_tracks, speed, std::move(callbacks),
-                                      std::move(finished));
+    m_job = std::make_unique<BurnJob>(
+        backendFor(*drive), drive->path, m_tracks, speed, std::move(callbacks), std::move(finished));
     m_job->start();
 }
 

@@ -73,8 +73,8 @@ QByteArray cueSheet(const QString& binName, const QList<WavTrackFile>& tracks)
     return sheet.toUtf8();
 }
 
-ComponentError copyTrack(const WavTrackFile& track, int number, FileSink& bin, const BurnCallbacks& callbacks,
-                         const std::atomic_bool& stop)
+ComponentError copyTrack(
+    const WavTrackFile& track, int number, FileSink& bin, const BurnCallbacks& callbacks, const std::atomic_bool& stop)
 {
     QFile wav(track.path);
     if (!wav.open(QIODevice::ReadOnly) || !wav.seek(track.dataOffset))
@@ -134,15 +134,16 @@ QString ImageRecorder::freeDiscName(const QString& folder)
     return name;
 }
 
-ComponentError ImageRecorder::burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                                   const std::atomic_bool& stop)
+ComponentError ImageRecorder::burn(
+    const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop)
 {
     qint64 total = 0;
     for (const WavTrackFile& track : request.tracks)
         total += sectorsOf(track);
     if (total > kMaxSectors)
-        return {kErrBadSettings, QString("The tracks last %1 minutes, more than one disc image can hold.")
-                                     .arg(total / (60 * kSectorsPerSecond))};
+        return {kErrBadSettings,
+            QString("The tracks last %1 minutes, more than one disc image can hold.")
+                .arg(total / (60 * kSectorsPerSecond))};
     if (!QDir().mkpath(request.target))
         return systemError(QFileInfo(request.target).exists() ? ENOTDIR : EACCES, "Cannot write into", request.target);
 

@@ -11,8 +11,8 @@ class ImageRecorder : public BurnBackend {
 public:
     QList<int> writeSpeeds(const QString& folder) override;
     QString mediaStatus(const QString& folder) override;
-    ComponentError burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                        const std::atomic_bool& stop) override;
+    ComponentError burn(
+        const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop) override;
     int eject(const QString& folder) override;
 
     // A name for the next disc in the folder that no file uses yet.

@@ -6,11 +6,10 @@
 #include <QFile>
 #include <QThread>
 
-#include <libburn/libburn.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <libburn/libburn.h>
 #include <unistd.h>
 
 using namespace burn;
@@ -60,8 +59,7 @@ private:
     bool m_eject = false;
 };
 
-template <typename T, void (*Free)(T*)>
-struct Freer {
+template <typename T, void (*Free)(T*)> struct Freer {
     void operator()(T* p) const { Free(p); }
 };
 using DiscPtr = std::unique_ptr<burn_disc, Freer<burn_disc, burn_disc_free>>;
@@ -182,8 +180,8 @@ QString LibburnBackend::mediaStatus(const QString& device)
     return mediaProblem(grabbed.drive());
 }
 
-ComponentError LibburnBackend::burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                                    const std::atomic_bool& stop)
+ComponentError LibburnBackend::burn(
+    const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop)
 {
     GrabbedDrive grabbed(request.target);
     if (!grabbed.ok())
@@ -218,7 +216,7 @@ ComponentError LibburnBackend::burn(const BurnRequest& request, const BurnCallba
     while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING)
         QThread::msleep(50);
     callbacks.started();
-    burn_progress progress{};
+    burn_progress progress {};
     burn_drive_status status;
     int lastTrack = 0;
     int lastPercent = -1;

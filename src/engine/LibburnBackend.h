@@ -8,7 +8,7 @@ class LibburnBackend : public BurnBackend {
 public:
     QList<int> writeSpeeds(const QString& device) override;
     QString mediaStatus(const QString& device) override;
-    ComponentError burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                        const std::atomic_bool& stop) override;
+    ComponentError burn(
+        const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop) override;
     int eject(const QString& device) override;
 };

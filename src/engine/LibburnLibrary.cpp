@@ -15,7 +15,8 @@ bool LibburnLibrary::start()
         if (!started)
             return;
         // Queue problems for our own error texts; print nothing on stderr.
-        burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"), const_cast<char*>("tarvell: "));
+        burn_msgs_set_severities(
+            const_cast<char*>("SORRY"), const_cast<char*>("NEVER"), const_cast<char*>("tarvell: "));
         // A desktop program keeps the system's signal handling.
         burn_set_signal_handling(nullptr, nullptr, 1);
     });

@@ -57,8 +57,7 @@ void scanWriters(QList<PhysicalDrive>& list)
         return;
     burn_drive_info* infos = nullptr;
     unsigned int count = 0;
-    while (burn_drive_scan(&infos, &count) == 0) {
-    }
+    while (burn_drive_scan(&infos, &count) == 0) { }
     for (unsigned int i = 0; infos && i < count; ++i) {
         char address[BURN_DRIVE_ADR_LEN] = {};
         if (burn_drive_d_get_adr(infos[i].drive, address) <= 0)
@@ -98,7 +97,7 @@ PhysicalDrive PhysicalDriveScan::describe(const QString& device)
     CdDisc::quietLibrary();
     const std::unique_ptr<CdIo_t, void (*)(CdIo_t*)> cdio(
         cdio_open(device.toLocal8Bit().constData(), DRIVER_DEVICE), cdio_destroy);
-    cdio_hwinfo_t info{};
+    cdio_hwinfo_t info {};
     if (cdio && cdio_get_hwinfo(cdio.get(), &info)) {
         drive.vendor = QString::fromLatin1(info.psz_vendor).trimmed();
         drive.model = QString::fromLatin1(info.psz_model).trimmed();

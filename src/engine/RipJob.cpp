@@ -30,7 +30,10 @@ AudioTags tagsOf(const CdTrackSource& source)
 } // namespace
 
 RipJob::RipJob(DriveInfo drive, int track, EncoderSettings settings, Callbacks callbacks)
-    : m_drive(std::move(drive)), m_track(track), m_settings(std::move(settings)), m_callbacks(std::move(callbacks))
+    : m_drive(std::move(drive))
+    , m_track(track)
+    , m_settings(std::move(settings))
+    , m_callbacks(std::move(callbacks))
 {
 }
 
@@ -72,7 +75,7 @@ ComponentError RipJob::rip(bool& canceled)
     SafeOutputFile output(m_settings.OutputFile);
     if ((error = output.create()).failed())
         return error;
-    if ((error = encoder->open(output.tempPath(), PcmFormat{44100, 2, 16}, tagsOf(*source))).failed())
+    if ((error = encoder->open(output.tempPath(), PcmFormat {44100, 2, 16}, tagsOf(*source))).failed())
         return output.describe(error);
 
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kChunkFrames) * CdTrackSource::kBytesPerFrame);

@@ -42,6 +42,6 @@ private:
     int m_track;
     EncoderSettings m_settings;
     Callbacks m_callbacks;
-    std::atomic_bool m_abort{false};
+    std::atomic_bool m_abort {false};
     std::thread m_thread;
 };

@@ -56,7 +56,7 @@ std::optional<WavTrackFile> WavTrackFile::read(const QString& path, ComponentErr
             *error = std::move(e);
         return std::nullopt;
     };
-    const ComponentError notCdAudio{
+    const ComponentError notCdAudio {
         kErrNotAudio, QString("Cannot write %1 to a disc: it is not 44.1 kHz 16-bit stereo PCM audio.").arg(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -45,10 +45,7 @@ class TestDrives : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_home = std::make_unique<ScratchHome>();
-    }
+    void init() { m_home = std::make_unique<ScratchHome>(); }
 
     void cleanup()
     {
@@ -62,24 +59,24 @@ private slots:
         QTest::addColumn<QStringList>("readers");
         QTest::addColumn<QStringList>("writers");
 
-        QTest::newRow("set but empty: no drive") << "" << QStringList{} << QStringList{};
+        QTest::newRow("set but empty: no drive") << "" << QStringList {} << QStringList {};
         QTest::newRow("image and recorder")
-            << "image:/discs/demo.cue;recorder:/home/u/Music"
-            << QStringList{"D: Image demo.cue"} << QStringList{"E: Image recorder (/home/u/Music)"};
+            << "image:/discs/demo.cue;recorder:/home/u/Music" << QStringList {"D: Image demo.cue"}
+            << QStringList {"E: Image recorder (/home/u/Music)"};
         QTest::newRow("devices first, sorted by path, in both lists")
             << "image:/discs/a.toc;device:/dev/sr1;recorder:/out;device:/dev/sr0"
-            << QStringList{"D: ACME Writer 0 (/dev/sr0)", "E: ACME Writer 1 (/dev/sr1)", "F: Image a.toc"}
-            << QStringList{"D: ACME Writer 0 (/dev/sr0)", "E: ACME Writer 1 (/dev/sr1)", "G: Image recorder (/out)"};
+            << QStringList {"D: ACME Writer 0 (/dev/sr0)", "E: ACME Writer 1 (/dev/sr1)", "F: Image a.toc"}
+            << QStringList {"D: ACME Writer 0 (/dev/sr0)", "E: ACME Writer 1 (/dev/sr1)", "G: Image recorder (/out)"};
         QTest::newRow("numbers in device paths sort as numbers")
             << "device:/dev/sr10;device:/dev/sr2"
-            << QStringList{"D: ACME Writer 2 (/dev/sr2)", "E: ACME Writer 0 (/dev/sr10)"}
-            << QStringList{"D: ACME Writer 2 (/dev/sr2)", "E: ACME Writer 0 (/dev/sr10)"};
+            << QStringList {"D: ACME Writer 2 (/dev/sr2)", "E: ACME Writer 0 (/dev/sr10)"}
+            << QStringList {"D: ACME Writer 2 (/dev/sr2)", "E: ACME Writer 0 (/dev/sr10)"};
         QTest::newRow("bad entries are ignored")
-            << "bogus:/x;image:;image:/discs/notes.txt;;image/discs/x.cue; recorder: /out ;:/y"
-            << QStringList{} << QStringList{"D: Image recorder (/out)"};
+            << "bogus:/x;image:;image:/discs/notes.txt;;image/discs/x.cue; recorder: /out ;:/y" << QStringList {}
+            << QStringList {"D: Image recorder (/out)"};
         QTest::newRow("a drive named twice gets one letter")
             << "image:/discs/a.cue;image:/discs/../discs/a.cue;recorder:/out;recorder:/out/"
-            << QStringList{"D: Image a.cue"} << QStringList{"E: Image recorder (/out)"};
+            << QStringList {"D: Image a.cue"} << QStringList {"E: Image recorder (/out)"};
     }
 
     void environmentReplacesTheScan()
@@ -89,7 +86,8 @@ private slots:
         QFETCH(QStringList, writers);
         qputenv("TARVELL_DRIVES", setting.toUtf8());
         // A scan would find a drive; the setting must keep it out.
-        const auto table = DriveTable::load([] { return QList<PhysicalDrive>{scanned("/dev/sr5", true)}; }, describeAs);
+        const auto table
+            = DriveTable::load([] { return QList<PhysicalDrive> {scanned("/dev/sr5", true)}; }, describeAs);
         QCOMPARE(displayTexts(table.readers()), readers);
         QCOMPARE(displayTexts(table.writers()), writers);
     }
@@ -97,13 +95,16 @@ private slots:
     void configurationAddsToTheScan()
     {
         writeFile(m_home->path() + "/config/tarvell/drives.conf",
-                  "# my images\nimage:/discs/demo.cue\n\nrecorder:/srv/images\nnonsense\n");
+            "# my images\nimage:/discs/demo.cue\n\nrecorder:/srv/images\nnonsense\n");
         const auto table = DriveTable::load(
-            [] { return QList<PhysicalDrive>{scanned("/dev/sr1", false), scanned("/dev/sr0", true)}; }, describeAs);
+            [] {
+                return QList<PhysicalDrive> {scanned("/dev/sr1", false), scanned("/dev/sr0", true)};
+            },
+            describeAs);
         QCOMPARE(displayTexts(table.readers()),
-                 (QStringList{"D: ACME Writer 0 (/dev/sr0)", "E: ACME Writer 1 (/dev/sr1)", "F: Image demo.cue"}));
+            (QStringList {"D: ACME Writer 0 (/dev/sr0)", "E: ACME Writer 1 (/dev/sr1)", "F: Image demo.cue"}));
         QCOMPARE(displayTexts(table.writers()),
-                 (QStringList{"D: ACME Writer 0 (/dev/sr0)", "G: Image recorder (/srv/images)"}));
+            (QStringList {"D: ACME Writer 0 (/dev/sr0)", "G: Image recorder (/srv/images)"}));
         QCOMPARE(table.find('g')->path, QString("/srv/images"));
         QVERIFY(!table.find('H'));
     }
@@ -112,17 +113,19 @@ private slots:
     {
         const QString music = m_home->path() + "/Tunes";
         writeFile(m_home->path() + "/config/user-dirs.dirs", "XDG_MUSIC_DIR=\"" + music.toUtf8() + "\"\n");
-        const auto table = DriveTable::load([] { return QList<PhysicalDrive>{}; }, describeAs);
-        QCOMPARE(displayTexts(table.readers()), QStringList{});
-        QCOMPARE(displayTexts(table.writers()), QStringList{"D: Image recorder (" + music + ")"});
+        const auto table = DriveTable::load([] { return QList<PhysicalDrive> {}; }, describeAs);
+        QCOMPARE(displayTexts(table.readers()), QStringList {});
+        QCOMPARE(displayTexts(table.writers()), QStringList {"D: Image recorder (" + music + ")"});
 
         // A reading drive alone still leaves the user something to write to.
-        const auto withReader = DriveTable::load([] { return QList<PhysicalDrive>{scanned("/dev/sr0", false)}; }, describeAs);
-        QCOMPARE(displayTexts(withReader.writers()), QStringList{"E: Image recorder (" + music + ")"});
+        const auto withReader
+            = DriveTable::load([] { return QList<PhysicalDrive> {scanned("/dev/sr0", false)}; }, describeAs);
+        QCOMPARE(displayTexts(withReader.writers()), QStringList {"E: Image recorder (" + music + ")"});
 
         // A recorder found by the scan makes the default one unnecessary.
-        const auto withWriter = DriveTable::load([] { return QList<PhysicalDrive>{scanned("/dev/sr0", true)}; }, describeAs);
-        QCOMPARE(displayTexts(withWriter.writers()), QStringList{"D: ACME Writer 0 (/dev/sr0)"});
+        const auto withWriter
+            = DriveTable::load([] { return QList<PhysicalDrive> {scanned("/dev/sr0", true)}; }, describeAs);
+        QCOMPARE(displayTexts(withWriter.writers()), QStringList {"D: ACME Writer 0 (/dev/sr0)"});
     }
 
     void lettersStopAtZ()

@@ -13,11 +13,10 @@ private slots:
     {
         const QString folder = m_home.path() + "/discs";
         // 5 s audio, 2 s data, 1:05 and ten sectors of audio.
-        m_mixed = TestImage::write(folder, "mixed",
-            {TestImage::audio(375, 1), TestImage::dataTrack(150), TestImage::audio(65 * 75 + 10, 2)});
+        m_mixed = TestImage::write(
+            folder, "mixed", {TestImage::audio(375, 1), TestImage::dataTrack(150), TestImage::audio(65 * 75 + 10, 2)});
         m_dataOnly = TestImage::write(folder, "data", {TestImage::dataTrack(300)});
-        qputenv("TARVELL_DRIVES",
-                ("image:" + m_mixed + ";image:" + folder + "/gone.cue;image:" + m_dataOnly).toUtf8());
+        qputenv("TARVELL_DRIVES", ("image:" + m_mixed + ";image:" + folder + "/gone.cue;image:" + m_dataOnly).toUtf8());
     }
 
     void drivesAreListedWithTheirLetters()
@@ -25,7 +24,7 @@ private slots:
         CdioDiscReader reader;
         QStringList drives;
         reader.GetDrives(drives);
-        QCOMPARE(drives, (QStringList{"D: Image mixed.cue", "E: Image gone.cue", "F: Image data.cue"}));
+        QCOMPARE(drives, (QStringList {"D: Image mixed.cue", "E: Image gone.cue", "F: Image data.cue"}));
         QVERIFY(!reader.SelectDrive(3));
         QVERIFY(!reader.SelectDrive(-1));
     }
@@ -44,8 +43,8 @@ private slots:
             lengths.append(reader.TrackLength(track).value);
             types.append(reader.TrackType(track).value);
         }
-        QCOMPARE(lengths, (QStringList{"00:05", "00:02", "01:05"}));
-        QCOMPARE(types, (QList<int>{1, 0, 1}));
+        QCOMPARE(lengths, (QStringList {"00:05", "00:02", "01:05"}));
+        QCOMPARE(types, (QList<int> {1, 0, 1}));
 
         const auto pastTheEnd = reader.TrackLength(4);
         QVERIFY(!pastTheEnd.ok());
@@ -78,7 +77,7 @@ private slots:
         CdioDiscReader reader;
         QStringList drives;
         reader.GetDrives(drives);
-        QCOMPARE(drives, QStringList{"D: Image demo.cue"});
+        QCOMPARE(drives, QStringList {"D: Image demo.cue"});
         QVERIFY(reader.SelectDrive(0));
         QCOMPARE(reader.HasAudioTracks().value, true);
         const int count = reader.TrackCount().value;
@@ -86,8 +85,7 @@ private slots:
         const QList<QByteArray> bytes = TestImage::trackBytes(QString(TARVELL_BIN_DIR) + "/demo/demo.cue");
         for (int track = 1; track <= count; ++track) {
             const qsizetype seconds = bytes[track - 1].size() / 176400;
-            QCOMPARE(reader.TrackLength(track).value,
-                     QString("00:%1").arg(seconds, 2, 10, QChar('0')));
+            QCOMPARE(reader.TrackLength(track).value, QString("00:%1").arg(seconds, 2, 10, QChar('0')));
             QCOMPARE(reader.TrackType(track).value, 1);
             QVERIFY2(seconds >= 15 && seconds <= 30, "demo tracks are 15 to 30 seconds long");
         }

@@ -1,5 +1,5 @@
-#include "engine/CdioDiscReader.h"
 #include "engine/AudioErrors.h"
+#include "engine/CdioDiscReader.h"
 #include "fakes/TestImage.h"
 #include "fakes/TestSupport.h"
 
@@ -14,7 +14,8 @@ class EventLog : public QObject {
 public:
     explicit EventLog(CdioDiscReader& reader)
     {
-        connect(&reader, &DiscReader::RipProgress, this, [this](int p) { events.append(QString("progress %1").arg(p)); });
+        connect(
+            &reader, &DiscReader::RipProgress, this, [this](int p) { events.append(QString("progress %1").arg(p)); });
         connect(&reader, &DiscReader::TrackRipped, this, [this] { end("ripped"); });
         connect(&reader, &DiscReader::RipCanceled, this, [this] { end("canceled"); });
         connect(&reader, &DiscReader::RipError, this, [this](int n, const QString& text) {
@@ -134,13 +135,14 @@ private slots:
         startTrack();
         QTRY_VERIFY_WITH_TIMEOUT(log.ends == 4 || (log.ends > 0 && log.endEvents().last() != "ripped"), 60000);
 
-        QCOMPARE(log.endEvents(), (QStringList{"ripped", "ripped", "ripped", "ripped"}));
+        QCOMPARE(log.endEvents(), (QStringList {"ripped", "ripped", "ripped", "ripped"}));
         QVERIFY2(log.progressIsOrdered(), qPrintable(log.events.join(", ")));
         QVERIFY(log.events.contains("progress 100"));
         const QList<QByteArray> expected = TestImage::trackBytes(m_demo);
         for (int n = 1; n <= 4; ++n)
-            QVERIFY2(wavData(QString("%1/%2.wav").arg(m_out).arg(n)) == expected[n - 1], qPrintable(QString::number(n)));
-        QCOMPARE(filesIn(m_out), (QStringList{"1.wav", "2.wav", "3.wav", "4.wav"}));
+            QVERIFY2(
+                wavData(QString("%1/%2.wav").arg(m_out).arg(n)) == expected[n - 1], qPrintable(QString::number(n)));
+        QCOMPARE(filesIn(m_out), (QStringList {"1.wav", "2.wav", "3.wav", "4.wav"}));
 
         const QString second = m_out + "/2.wav";
         QCOMPARE(probeTag(second, "title"), QString("Slow Waltz"));
@@ -160,7 +162,7 @@ private slots:
         reader.setOutputFile(m_out + "/3.mp3");
         reader.StartRip();
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 60000);
-        QCOMPARE(log.endEvents(), QStringList{"ripped"});
+        QCOMPARE(log.endEvents(), QStringList {"ripped"});
         QCOMPARE(probeTag(m_out + "/3.mp3", "title"), QString("Bright Steps"));
         QCOMPARE(probeTag(m_out + "/3.mp3", "album"), QString("Tarvell Demo Disc"));
     }
@@ -169,9 +171,9 @@ private slots:
     {
         CdioDiscReader reader;
         EventLog log(reader);
-        reader.Abort();  // harmless while idle
+        reader.Abort(); // harmless while idle
         QTest::qWait(50);
-        QCOMPARE(log.events, QStringList{});
+        QCOMPARE(log.events, QStringList {});
 
         const QString target = m_out + "/4.wav";
         {
@@ -186,8 +188,8 @@ private slots:
         reader.Abort();
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
         QTest::qWait(100);
-        QCOMPARE(log.endEvents(), QStringList{"canceled"});
-        QCOMPARE(filesIn(m_out), QStringList{"4.wav"});
+        QCOMPARE(log.endEvents(), QStringList {"canceled"});
+        QCOMPARE(filesIn(m_out), QStringList {"4.wav"});
         QFile old(target);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("an older rip"));
@@ -195,7 +197,7 @@ private slots:
         // The reader is ready for the next rip at once.
         reader.StartRip();
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 2, 30000);
-        QCOMPARE(log.endEvents(), (QStringList{"canceled", "ripped"}));
+        QCOMPARE(log.endEvents(), (QStringList {"canceled", "ripped"}));
         QCOMPARE(wavData(target), TestImage::trackBytes(m_demo).at(3));
     }
 
@@ -208,7 +210,8 @@ private slots:
         QTest::addColumn<QString>("text");
 
         QTest::newRow("folder missing") << 0 << 1 << "/missing/1.wav" << ENOENT << "Cannot write {out}/missing/1.wav";
-        QTest::newRow("folder is a file") << 0 << 1 << "/blocker/1.wav" << ENOTDIR << "Cannot write {out}/blocker/1.wav";
+        QTest::newRow("folder is a file")
+            << 0 << 1 << "/blocker/1.wav" << ENOTDIR << "Cannot write {out}/blocker/1.wav";
         QTest::newRow("no disc") << 1 << 1 << "/1.wav" << kErrNoDisc << "E:";
         QTest::newRow("no such track") << 0 << 9 << "/9.wav" << EINVAL << "track 9 of D:";
         QTest::newRow("no such drive") << 5 << 1 << "/1.wav" << ENODEV << "drive";
@@ -233,9 +236,9 @@ private slots:
         reader.StartRip();
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
         QTest::qWait(50);
-        QCOMPARE(log.endEvents(), QStringList{QString("error %1").arg(number)});
+        QCOMPARE(log.endEvents(), QStringList {QString("error %1").arg(number)});
         QVERIFY2(log.errorText.contains(text.replace("{out}", m_out)), qPrintable(log.errorText));
-        QCOMPARE(filesIn(m_out), QStringList{"blocker"});
+        QCOMPARE(filesIn(m_out), QStringList {"blocker"});
     }
 
     void secondStartWhileRippingIsRefused()

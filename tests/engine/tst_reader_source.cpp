@@ -68,8 +68,8 @@ private slots:
         QFETCH(bool, noDisc);
         QFETCH(QString, textPart);
         ScratchHome home;
-        const QString cue = TestImage::write(home.path(), "mixed",
-            {TestImage::audio(80, 1), TestImage::dataTrack(75), TestImage::audio(90, 2)});
+        const QString cue = TestImage::write(
+            home.path(), "mixed", {TestImage::audio(80, 1), TestImage::dataTrack(75), TestImage::audio(90, 2)});
         qputenv("TARVELL_DRIVES", ("image:" + cue + ";image:" + home.path() + "/gone.cue").toUtf8());
         ComponentError error;
         const auto source = CdTrackSource::open(letter, track, &error);

@@ -18,8 +18,9 @@ public:
     {
         connect(&writer, &DiscWriter::BurnStarted, this, [this] { events.append("started"); });
         connect(&writer, &DiscWriter::BurnProgress, this,
-                [this](int p, int t) { events.append(QString("progress %1 %2").arg(t).arg(p)); });
-        connect(&writer, &DiscWriter::ClosingTrack, this, [this](int t) { events.append(QString("closing track %1").arg(t)); });
+            [this](int p, int t) { events.append(QString("progress %1 %2").arg(t).arg(p)); });
+        connect(&writer, &DiscWriter::ClosingTrack, this,
+            [this](int t) { events.append(QString("closing track %1").arg(t)); });
         connect(&writer, &DiscWriter::ClosingSession, this, [this] { events.append("closing session"); });
         connect(&writer, &DiscWriter::BurnFinished, this, [this] { end("finished"); });
         connect(&writer, &DiscWriter::BurnError, this, [this](int n, const QString& text) {
@@ -141,7 +142,7 @@ private slots:
         EngineDiscWriter writer;
         QStringList drives;
         writer.GetDrives(drives);
-        QCOMPARE(drives, QStringList{"E: Image recorder (" + m_burned + ")"});
+        QCOMPARE(drives, QStringList {"E: Image recorder (" + m_burned + ")"});
         QList<int> speeds;
         writer.GetWriteSpeeds(speeds, "E");
         QVERIFY(!speeds.isEmpty() && speeds.contains(176));
@@ -159,12 +160,13 @@ private slots:
         };
         writer.Burn("E", 65535);
         QTRY_VERIFY_WITH_TIMEOUT(log.ends == 2 || log.endEvents().contains("error"), 60000);
-        QCOMPARE(log.endEvents(), (QStringList{"finished", "finished"}));
+        QCOMPARE(log.endEvents(), (QStringList {"finished", "finished"}));
         checkEventOrder(log.events);
 
         const QStringList files = filesIn(m_burned);
         QCOMPARE(files.size(), 4);
-        const QStringList cues = files.filter(QRegularExpression(R"(^Tarvell disc \d{4}-\d\d-\d\d \d{6}( \(2\))?\.cue$)"));
+        const QStringList cues
+            = files.filter(QRegularExpression(R"(^Tarvell disc \d{4}-\d\d-\d\d \d{6}( \(2\))?\.cue$)"));
         QCOMPARE(cues.size(), 2);
         for (const QString& cue : cues)
             QVERIFY2(files.contains(cue.chopped(4) + ".bin"), qPrintable(files.join(", ")));
@@ -174,17 +176,17 @@ private slots:
     void stopLeavesNoFiles()
     {
         const QString wav = m_home->path() + "/1.wav";
-        QCOMPARE(ripAll(1, m_home->path()), QStringList{wav});
+        QCOMPARE(ripAll(1, m_home->path()), QStringList {wav});
         EngineDiscWriter writer;
         WriterLog log(writer);
-        writer.StopBurn();  // harmless while idle
+        writer.StopBurn(); // harmless while idle
         writer.AddTrackFile(wav);
         writer.Burn("E", 1764);
         writer.StopBurn();
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
         QTest::qWait(50);
-        QCOMPARE(log.endEvents(), QStringList{QString("error %1").arg(ECANCELED)});
-        QCOMPARE(filesIn(m_burned), QStringList{});
+        QCOMPARE(log.endEvents(), QStringList {QString("error %1").arg(ECANCELED)});
+        QCOMPARE(filesIn(m_burned), QStringList {});
     }
 
     void burnsThatCannotStartSayWhy_data()
@@ -194,11 +196,11 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("no tracks") << "E" << QStringList{} << EINVAL << "no tracks";
-        QTest::newRow("not a writer") << "D" << QStringList{"{home}/cd.wav"} << ENODEV << "D:";
-        QTest::newRow("missing file") << "E" << QStringList{"{home}/gone.wav"} << ENOENT << "{home}/gone.wav";
-        QTest::newRow("not a WAV file") << "E" << QStringList{"{home}/text.wav"} << kErrNotAudio << "{home}/text.wav";
-        QTest::newRow("not CD audio") << "E" << QStringList{"{home}/cd.wav", "{home}/mono.wav"} << kErrNotAudio
+        QTest::newRow("no tracks") << "E" << QStringList {} << EINVAL << "no tracks";
+        QTest::newRow("not a writer") << "D" << QStringList {"{home}/cd.wav"} << ENODEV << "D:";
+        QTest::newRow("missing file") << "E" << QStringList {"{home}/gone.wav"} << ENOENT << "{home}/gone.wav";
+        QTest::newRow("not a WAV file") << "E" << QStringList {"{home}/text.wav"} << kErrNotAudio << "{home}/text.wav";
+        QTest::newRow("not CD audio") << "E" << QStringList {"{home}/cd.wav", "{home}/mono.wav"} << kErrNotAudio
                                       << "{home}/mono.wav";
     }
 
@@ -222,10 +224,10 @@ private slots:
         writer.Burn(letter, 65535);
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
         QTest::qWait(50);
-        QCOMPARE(log.endEvents(), QStringList{QString("error %1").arg(number)});
+        QCOMPARE(log.endEvents(), QStringList {QString("error %1").arg(number)});
         QVERIFY2(log.errorText.contains(text.replace("{home}", m_home->path()), Qt::CaseInsensitive),
-                 qPrintable(log.errorText));
-        QCOMPARE(filesIn(m_burned), QStringList{});
+            qPrintable(log.errorText));
+        QCOMPARE(filesIn(m_burned), QStringList {});
         QVERIFY(!writer.CheckMedia("F").isEmpty());
     }
 
@@ -241,7 +243,7 @@ private slots:
         writer.AddTrackFile(wav);
         writer.Burn("E", 176);
         QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
-        QCOMPARE(log.endEvents(), QStringList{"finished"});
+        QCOMPARE(log.endEvents(), QStringList {"finished"});
         const QStringList bins = filesIn(m_burned).filter(".bin");
         QCOMPARE(bins.size(), 1);
         QFile bin(m_burned + "/" + bins.first());
@@ -251,11 +253,14 @@ private slots:
 
 private:
     static void writeWav(const QString& path, int channels, int rate, const QByteArray& audio,
-                         const QByteArray& extraChunk = {}, bool extensible = false)
+        const QByteArray& extraChunk = {}, bool extensible = false)
     {
         QByteArray fmt;
         auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
-        auto u32 = [&](QByteArray& b, quint32 v) { u16(b, quint16(v & 0xffff)); u16(b, quint16(v >> 16)); };
+        auto u32 = [&](QByteArray& b, quint32 v) {
+            u16(b, quint16(v & 0xffff));
+            u16(b, quint16(v >> 16));
+        };
         u16(fmt, extensible ? 0xFFFE : 1);
         u16(fmt, quint16(channels));
         u32(fmt, quint32(rate));
@@ -331,7 +336,7 @@ private:
         // Independent readers of the sheet agree.
         const QString info = run("cd-info", {"--no-header", "--no-device-info", "-c", cue});
         for (const char* expected : {"TITLE: Tarvell Demo Disc", "PERFORMER: The Test Pattern Quartet",
-                                        "TITLE: Morning Chords", "TITLE: Evening Hum"})
+                 "TITLE: Morning Chords", "TITLE: Evening Hum"})
             QVERIFY2(info.contains(expected), qPrintable(info));
         QVERIFY2(info.contains("CD-ROM Track List (1 - 4)"), qPrintable(info));
         const QString toc = run("cdrdao", {"show-toc", cue}, QFileInfo(cue).absolutePath());
@@ -351,7 +356,7 @@ private:
         run("bchunk", {"-w", cue.chopped(4) + ".bin", cue, split + "/t"});
         for (int t = 1; t <= 4; ++t)
             QVERIFY2(wavData(QString("%1/t%2.wav").arg(split).arg(t, 2, 10, QChar('0'))) == demo[t - 1],
-                     qPrintable(QString("bchunk track %1").arg(t)));
+                qPrintable(QString("bchunk track %1").arg(t)));
     }
 
     std::unique_ptr<ScratchHome> m_home;

@@ -12,8 +12,8 @@ QString FakeBurnBackend::mediaStatus(const QString&)
     return m_script.media;
 }
 
-ComponentError FakeBurnBackend::burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                                     const std::atomic_bool& stop)
+ComponentError FakeBurnBackend::burn(
+    const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop)
 {
     {
         QMutexLocker lock(&m_mutex);

@@ -11,17 +11,20 @@ public:
     struct Script {
         QList<int> speeds;
         QString media;
-        int tracksToReport = 0;      // progress 0, 50, 100 and a closing for each
-        bool waitForStop = false;    // keep burning until stopped
+        int tracksToReport = 0; // progress 0, 50, 100 and a closing for each
+        bool waitForStop = false; // keep burning until stopped
         ComponentError result;
     };
 
-    explicit FakeBurnBackend(Script script) : m_script(std::move(script)) {}
+    explicit FakeBurnBackend(Script script)
+        : m_script(std::move(script))
+    {
+    }
 
     QList<int> writeSpeeds(const QString& target) override;
     QString mediaStatus(const QString& target) override;
-    ComponentError burn(const BurnRequest& request, const BurnCallbacks& callbacks,
-                        const std::atomic_bool& stop) override;
+    ComponentError burn(
+        const BurnRequest& request, const BurnCallbacks& callbacks, const std::atomic_bool& stop) override;
     int eject(const QString& target) override;
 
     QList<BurnRequest> requests() const;

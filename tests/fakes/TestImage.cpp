@@ -58,7 +58,7 @@ QByteArray TestImage::pcm(int sectors, int seed)
 }
 
 QString TestImage::write(const QString& folder, const QString& name, const QList<Track>& tracks,
-                         const QString& discTitle, const QString& discPerformer)
+    const QString& discTitle, const QString& discPerformer)
 {
     QDir().mkpath(folder);
     QFile bin(folder + "/" + name + ".bin");

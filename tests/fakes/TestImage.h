@@ -9,7 +9,7 @@
 class TestImage {
 public:
     struct Track {
-        QByteArray bytes;  // whole 2352-byte sectors
+        QByteArray bytes; // whole 2352-byte sectors
         bool data = false;
         QString title;
         QString performer;
@@ -21,7 +21,7 @@ public:
     static QByteArray pcm(int sectors, int seed);
     // Writes folder/name.cue and folder/name.bin; returns the CUE path.
     static QString write(const QString& folder, const QString& name, const QList<Track>& tracks,
-                         const QString& discTitle = {}, const QString& discPerformer = {});
+        const QString& discTitle = {}, const QString& discPerformer = {});
     // The bytes of every track of a CUE/BIN image, from its INDEX 01 lines.
     static QList<QByteArray> trackBytes(const QString& cuePath);
 };
