@@ -2,6 +2,7 @@
 
 #include "engine/CdioDiscReader.h"
 #include "engine/EngineDiscWriter.h"
+#include "engine/EngineFileTranscoder.h"
 
 std::unique_ptr<DiscReader> EngineComponentFactory::createDiscReader()
 {
@@ -15,7 +16,7 @@ std::unique_ptr<DiscWriter> EngineComponentFactory::createDiscWriter()
 
 std::unique_ptr<FileTranscoder> EngineComponentFactory::createFileTranscoder()
 {
-    return nullptr;
+    return std::make_unique<EngineFileTranscoder>();
 }
 
 std::unique_ptr<PreviewPlayback> EngineComponentFactory::createPreviewPlayback()

@@ -1,4 +1,5 @@
 #include "engine/DriveTable.h"
+#include "engine/EngineComponentFactory.h"
 #include "fakes/TestSupport.h"
 
 #include <QDir>
@@ -137,6 +138,23 @@ private slots:
         const auto readers = DriveTable::load().readers();
         QCOMPARE(readers.size(), 23);
         QCOMPARE(readers.last().displayText(), QString("Z: Image 22.cue"));
+    }
+
+    // The components the program uses agree on what a letter means.
+    void readerAndWriterShareLetters()
+    {
+        const QString device = m_home->path() + "/sr0";
+        qputenv("TARVELL_DRIVES", ("image:/discs/a.cue;recorder:/out;device:" + device).toUtf8());
+        EngineComponentFactory factory;
+        const auto reader = factory.createDiscReader();
+        const auto writer = factory.createDiscWriter();
+        QVERIFY(reader && writer && factory.createFileTranscoder());
+        QStringList read;
+        QStringList write;
+        reader->GetDrives(read);
+        writer->GetDrives(write);
+        QCOMPARE(read, (QStringList {"D: CD drive (" + device + ")", "E: Image a.cue"}));
+        QCOMPARE(write, (QStringList {"D: CD drive (" + device + ")", "F: Image recorder (/out)"}));
     }
 
 private:
