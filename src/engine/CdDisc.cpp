@@ -1,6 +1,8 @@
 #include "engine/CdDisc.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
@@ -49,6 +51,32 @@ driver_id_t driverFor(const DriveInfo& drive)
     return drive.path.endsWith(".toc", Qt::CaseInsensitive) ? DRIVER_CDRDAO : DRIVER_BINCUE;
 }
 
+// A copy of a cdrdao TOC whose data file names are absolute paths.
+std::unique_ptr<QTemporaryFile> absoluteToc(const QString& path)
+{
+    QFile toc(path);
+    if (!toc.open(QIODevice::ReadOnly))
+        return nullptr;
+    QString text = QString::fromUtf8(toc.readAll());
+    const QDir folder = QFileInfo(path).absoluteDir();
+    static const QRegularExpression fileName(R"re(\b((?:AUDIO|DATA)?FILE)\s+"([^"]+)")re");
+    QString result;
+    qsizetype last = 0;
+    for (auto it = fileName.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        result += text.mid(last, match.capturedStart() - last);
+        result += match.captured(1) + " \"" + QDir::cleanPath(folder.absoluteFilePath(match.captured(2))) + '"';
+        last = match.capturedEnd();
+    }
+    result += text.mid(last);
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/tarvell-XXXXXX.toc");
+    if (!copy->open())
+        return nullptr;
+    copy->write(result.toUtf8());
+    copy->flush();
+    return copy;
+}
+
 } // namespace
 
 void CdDisc::quietLibrary()
@@ -65,7 +93,13 @@ std::unique_ptr<CdDisc> CdDisc::open(const DriveInfo& drive, ComponentError* err
     if (!problem.failed()) {
         disc = std::make_unique<CdDisc>();
         disc->m_drive = drive;
-        disc->m_cdio.reset(cdio_open(drive.path.toLocal8Bit().constData(), driverFor(drive)));
+        QString source = drive.path;
+        if (driverFor(drive) == DRIVER_CDRDAO) {
+            disc->m_tocCopy = absoluteToc(drive.path);
+            if (disc->m_tocCopy)
+                source = disc->m_tocCopy->fileName();
+        }
+        disc->m_cdio.reset(cdio_open(source.toLocal8Bit().constData(), driverFor(drive)));
         const track_t first
             = disc->m_cdio ? cdio_get_first_track_num(disc->m_cdio.get()) : static_cast<track_t>(CDIO_INVALID_TRACK);
         const track_t count

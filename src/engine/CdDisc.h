@@ -4,6 +4,7 @@
 #include "engine/DriveInfo.h"
 
 #include <QString>
+#include <QTemporaryFile>
 
 #include <cdio/cdio.h>
 #include <memory>
@@ -37,6 +38,9 @@ private:
         void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
     };
 
+    // libcdio looks for a TOC's data files from the current folder; a copy
+    // that names them with absolute paths lets a TOC open from anywhere.
+    std::unique_ptr<QTemporaryFile> m_tocCopy;
     std::unique_ptr<CdIo_t, CdioCloser> m_cdio;
     DriveInfo m_drive;
     int m_first = 1;

@@ -47,6 +47,20 @@ private slots:
         }
     }
 
+    void cdrdaoTocImagesReadAsTheAudioTheyHold()
+    {
+        ScratchHome home;
+        const QList<QByteArray> tracks {TestImage::pcm(375, 3), TestImage::pcm(226, 4)};
+        const QString toc = TestImage::writeToc(home.path(), "disc", tracks);
+        qputenv("TARVELL_DRIVES", ("image:" + toc).toUtf8());
+        for (int track = 1; track <= tracks.size(); ++track) {
+            ComponentError error;
+            auto source = CdTrackSource::open('D', track, &error);
+            QVERIFY2(source, qPrintable(error.text));
+            QVERIFY2(readAll(*source, 4096) == tracks[track - 1], qPrintable(QString("track %1 differs").arg(track)));
+        }
+    }
+
     void tracksThatCannotBeRead_data()
     {
         QTest::addColumn<QChar>("letter");

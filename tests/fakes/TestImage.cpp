@@ -87,6 +87,28 @@ QString TestImage::write(const QString& folder, const QString& name, const QList
     return cue.fileName();
 }
 
+QString TestImage::writeToc(const QString& folder, const QString& name, const QList<QByteArray>& tracks)
+{
+    QDir().mkpath(folder);
+    QFile raw(folder + "/" + name + ".raw");
+    QFile toc(folder + "/" + name + ".toc");
+    if (!raw.open(QIODevice::WriteOnly | QIODevice::Truncate) || !toc.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QString sheet = "CD_DA\n";
+    int sector = 0;
+    for (const QByteArray& track : tracks) {
+        QByteArray swapped = track;
+        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        raw.write(swapped);
+        const int sectors = static_cast<int>(track.size() / kSectorBytes);
+        sheet += QString("TRACK AUDIO\nFILE \"%1.raw\" %2 %3\n").arg(name, msf(sector), msf(sectors));
+        sector += sectors;
+    }
+    toc.write(sheet.toUtf8());
+    return toc.fileName();
+}
+
 QList<QByteArray> TestImage::trackBytes(const QString& cuePath)
 {
     QFile cue(cuePath);

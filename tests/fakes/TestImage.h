@@ -22,6 +22,9 @@ public:
     // Writes folder/name.cue and folder/name.bin; returns the CUE path.
     static QString write(const QString& folder, const QString& name, const QList<Track>& tracks,
         const QString& discTitle = {}, const QString& discPerformer = {});
+    // Writes folder/name.toc, a cdrdao table of contents over one raw audio
+    // file that holds the tracks big-endian, as cdrdao keeps them.
+    static QString writeToc(const QString& folder, const QString& name, const QList<QByteArray>& tracks);
     // The bytes of every track of a CUE/BIN image, from its INDEX 01 lines.
     static QList<QByteArray> trackBytes(const QString& cuePath);
 };
