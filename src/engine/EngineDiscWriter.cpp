@@ -94,52 +94,44 @@ void EngineDiscWriter::Burn(const QString& driveLetter, int speedKBps)
     }
     const int speed = speedKBps == kMaximumSpeed || speedKBps < 0 ? 0 : speedKBps;
     const quint64 id = ++m_jobId;
-    auto current = [this, id] { return !m_closed && id == m_jobId; };
-
-    BurnCallbacks callbacks;
-    callbacks.started = [this, current] {
-        post([this, current] {
-            if (current())
-                emit BurnStarted();
-        });
-    };
-    callbacks.progress = [this, current](int percent, int track) {
-        post([this, current, percent, track] {
-            if (current())
-                emit BurnProgress(percent, track);
-        });
-    };
-    callbacks.closingTrack = [this, current](int track) {
-        post([this, current, track] {
-            if (current())
-                emit ClosingTrack(track);
-        });
-    };
-    callbacks.closingSession = [this, current] {
-        post([this, current] {
-            if (current())
-                emit ClosingSession();
-        });
-    };
-    auto finished = [this, current](const ComponentError& error) {
-        post([this, current, error] {
-            if (!current())
-                return;
-            // The worker's last act was posting this; let it end so that a
-            // handler can start the next copy at once.
-            if (m_job) {
-                m_job->wait();
-                m_job.reset();
-            }
-            if (error.failed())
-                emit BurnError(error.number, error.text);
-            else
-                emit BurnFinished();
-        });
-    };
+    auto finished = [this, id](const ComponentError& error) { postIfCurrent(id, [this, error] { endJob(error); }); };
     m_job = std::make_unique<BurnJob>(
-        backendFor(*drive), drive->path, m_tracks, speed, std::move(callbacks), std::move(finished));
+        backendFor(*drive), drive->path, m_tracks, speed, callbacksFor(id), std::move(finished));
     m_job->start();
+}
+
+BurnCallbacks EngineDiscWriter::callbacksFor(quint64 id)
+{
+    BurnCallbacks callbacks;
+    callbacks.started = [this, id] { postIfCurrent(id, [this] { emit BurnStarted(); }); };
+    callbacks.progress = [this, id](int percent, int track) {
+        postIfCurrent(id, [this, percent, track] { emit BurnProgress(percent, track); });
+    };
+    callbacks.closingTrack = [this, id](int track) { postIfCurrent(id, [this, track] { emit ClosingTrack(track); }); };
+    callbacks.closingSession = [this, id] { postIfCurrent(id, [this] { emit ClosingSession(); }); };
+    return callbacks;
+}
+
+void EngineDiscWriter::endJob(const ComponentError& error)
+{
+    // The worker's last act was posting this; let it end so that a handler
+    // can start the next copy at once.
+    if (m_job) {
+        m_job->wait();
+        m_job.reset();
+    }
+    if (error.failed())
+        emit BurnError(error.number, error.text);
+    else
+        emit BurnFinished();
+}
+
+void EngineDiscWriter::postIfCurrent(quint64 job, std::function<void()> event)
+{
+    post([this, job, event = std::move(event)] {
+        if (!m_closed && job == m_jobId)
+            event();
+    });
 }
 
 void EngineDiscWriter::post(std::function<void()> event)

@@ -33,6 +33,9 @@ public:
 private:
     std::optional<DriveInfo> writer(const QString& driveLetter);
     BurnBackend& backendFor(const DriveInfo& drive);
+    BurnCallbacks callbacksFor(quint64 job);
+    void endJob(const ComponentError& error);
+    void postIfCurrent(quint64 job, std::function<void()> event);
     void post(std::function<void()> event);
     void failLater(const ComponentError& error);
 

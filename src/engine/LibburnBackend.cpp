@@ -146,6 +146,47 @@ ComponentError failure(const QString& what)
     return {EIO, why.isEmpty() ? what : what + ": " + why};
 }
 
+// Reports a running burn until the drive is idle again, and how it ended.
+ComponentError followBurn(burn_drive* drive, const BurnCallbacks& callbacks, const std::atomic_bool& stop)
+{
+    while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING)
+        QThread::msleep(50);
+    callbacks.started();
+    burn_progress progress {};
+    burn_drive_status status;
+    int lastTrack = 0;
+    int lastPercent = -1;
+    int closedTrack = 0;
+    bool sessionClosing = false;
+    bool canceled = false;
+    while ((status = burn_drive_get_status(drive, &progress)) != BURN_DRIVE_IDLE) {
+        if (stop && !canceled) {
+            burn_drive_cancel(drive);
+            canceled = true;
+        }
+        const int track = progress.track + 1;
+        if (status == BURN_DRIVE_WRITING && progress.sectors > 0) {
+            const int percent = std::clamp(int(qint64(progress.sector) * 100 / progress.sectors), 0, 100);
+            if (track != lastTrack || percent != lastPercent)
+                callbacks.progress(percent, track);
+            lastTrack = track;
+            lastPercent = percent;
+        } else if (status == BURN_DRIVE_CLOSING_TRACK && track != closedTrack) {
+            callbacks.closingTrack(track);
+            closedTrack = track;
+        } else if (status == BURN_DRIVE_CLOSING_SESSION && !sessionClosing) {
+            callbacks.closingSession();
+            sessionClosing = true;
+        }
+        QThread::msleep(200);
+    }
+    if (canceled)
+        return {ECANCELED, QStringLiteral("Writing the disc was stopped.")};
+    if (!burn_drive_wrote_well(drive))
+        return failure("Writing the disc failed");
+    return {};
+}
+
 } // namespace
 
 QList<int> LibburnBackend::writeSpeeds(const QString& device)
@@ -213,42 +254,7 @@ ComponentError LibburnBackend::burn(
     burn_drive_set_speed(drive, 0, request.speedKBps);
 
     burn_disc_write(options.get(), disc.get());
-    while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING)
-        QThread::msleep(50);
-    callbacks.started();
-    burn_progress progress {};
-    burn_drive_status status;
-    int lastTrack = 0;
-    int lastPercent = -1;
-    int closedTrack = 0;
-    bool sessionClosing = false;
-    bool canceled = false;
-    while ((status = burn_drive_get_status(drive, &progress)) != BURN_DRIVE_IDLE) {
-        if (stop && !canceled) {
-            burn_drive_cancel(drive);
-            canceled = true;
-        }
-        const int track = progress.track + 1;
-        if (status == BURN_DRIVE_WRITING && progress.sectors > 0) {
-            const int percent = std::clamp(int(qint64(progress.sector) * 100 / progress.sectors), 0, 100);
-            if (track != lastTrack || percent != lastPercent)
-                callbacks.progress(percent, track);
-            lastTrack = track;
-            lastPercent = percent;
-        } else if (status == BURN_DRIVE_CLOSING_TRACK && track != closedTrack) {
-            callbacks.closingTrack(track);
-            closedTrack = track;
-        } else if (status == BURN_DRIVE_CLOSING_SESSION && !sessionClosing) {
-            callbacks.closingSession();
-            sessionClosing = true;
-        }
-        QThread::msleep(200);
-    }
-    if (canceled)
-        return {ECANCELED, QStringLiteral("Writing the disc was stopped.")};
-    if (!burn_drive_wrote_well(drive))
-        return failure("Writing the disc failed");
-    return {};
+    return followBurn(drive, callbacks, stop);
 }
 
 int LibburnBackend::eject(const QString& device)
