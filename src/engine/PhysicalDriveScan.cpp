@@ -4,6 +4,7 @@
 #include "engine/LibburnLibrary.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <cdio/cdio.h>
 #include <libburn/libburn.h>
@@ -90,6 +91,13 @@ QList<PhysicalDrive> PhysicalDriveScan::scan()
 
 PhysicalDrive PhysicalDriveScan::describe(const QString& device)
 {
+    // A drive's name does not change while the program runs, and asking it
+    // again could disturb a burn in progress.
+    static std::mutex mutex;
+    static QHash<QString, PhysicalDrive> known;
+    std::lock_guard lock(mutex);
+    if (const auto it = known.constFind(device); it != known.constEnd())
+        return *it;
     PhysicalDrive drive;
     drive.device = device;
     if (!QFileInfo::exists(device))
@@ -101,6 +109,7 @@ PhysicalDrive PhysicalDriveScan::describe(const QString& device)
     if (cdio && cdio_get_hwinfo(cdio.get(), &info)) {
         drive.vendor = QString::fromLatin1(info.psz_vendor).trimmed();
         drive.model = QString::fromLatin1(info.psz_model).trimmed();
+        known.insert(device, drive);
     }
     return drive;
 }
