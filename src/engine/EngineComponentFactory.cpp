@@ -3,6 +3,7 @@
 #include "engine/CdioDiscReader.h"
 #include "engine/EngineDiscWriter.h"
 #include "engine/EngineFileTranscoder.h"
+#include "engine/EnginePreviewPlayback.h"
 
 std::unique_ptr<DiscReader> EngineComponentFactory::createDiscReader()
 {
@@ -21,5 +22,5 @@ std::unique_ptr<FileTranscoder> EngineComponentFactory::createFileTranscoder()
 
 std::unique_ptr<PreviewPlayback> EngineComponentFactory::createPreviewPlayback()
 {
-    return nullptr;
+    return std::make_unique<EnginePreviewPlayback>();
 }

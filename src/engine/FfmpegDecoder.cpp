@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
 extern "C" {
@@ -87,6 +88,9 @@ ComponentError FfmpegDecoder::damaged() const
 
 ComponentError FfmpegDecoder::open(const QString& path)
 {
+    // Probing guesses and skipped damaged frames are reported as our own errors, not on stderr.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     m_path = path;
     const QByteArray name = QFile::encodeName(path);
     // Only regular files: a folder fails clearly and a pipe cannot block the job.
