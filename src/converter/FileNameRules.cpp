@@ -1,0 +1,37 @@
+#include "converter/FileNameRules.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <QFile>
+
+#include <filesystem>
+
+QString GetFileName(const QString& path)
+{
+    const QStringList parts = path.split('/');
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return parts.last();
+}
+
+bool IsLegalFileName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("?*:><|\\\"/");
+    for (const QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool FileIsThere(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.fileName().startsWith('.'))
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).constData()), ec);
+}

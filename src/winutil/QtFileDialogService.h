@@ -1,0 +1,9 @@
+#pragma once
+
+#include "winutil/FileDialogs.h"
+
+// The open and save dialogs of the desktop, through QFileDialog.
+class QtFileDialogService : public FileDialogService {
+public:
+    QStringList choose(const Request& request) override;
+};
