@@ -103,12 +103,12 @@ void g_frmConverter::buildControls()
         l->move(TwipsRect(left, top, 0, 0).topLeft());
         return l;
     };
-    lblSource = label("Source:", 240, 1080 + 45, "lblSource");
+    lblSource = label("Source:", 240, 1080, "lblSource");
     txtSource = named(new QLineEdit(this), "txtSource");
     place(txtSource, 960, 1080, 5535, 375);
     cmdSource = named(new QPushButton("...", this), "cmdSource");
     place(cmdSource, 6600, 1080, 480, 360);
-    lblDest = label("Target:", 240, 1560 + 45, "lblDest");
+    lblDest = label("Target:", 240, 1560, "lblDest");
     txtDest = named(new QLineEdit(this), "txtDest");
     place(txtDest, 960, 1560, 5535, 375);
     cmdDest = named(new QPushButton("...", this), "cmdDest");

@@ -124,6 +124,8 @@ private slots:
 
     void opensOnMp3WithTheDefaults();
     void titleStripTakesTheOptionColours();
+    void everyTextFitsAndNothingOverlaps_data();
+    void everyTextFitsAndNothingOverlaps();
     void eachFormatShowsOnlyItsPanel_data();
     void eachFormatShowsOnlyItsPanel();
     void targetFollowsTheFormat_data();
@@ -250,6 +252,41 @@ void tst_ConverterWindow::titleStripTakesTheOptionColours()
     QCOMPARE(w->Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
     const QImage strip = w->picTitle->grab().toImage();
     QCOMPARE(QColor(strip.pixel(strip.width() - 2, strip.height() - 2)), QColor(0x99, 0x66, 0x33));
+}
+
+void tst_ConverterWindow::everyTextFitsAndNothingOverlaps_data()
+{
+    eachFormatShowsOnlyItsPanel_data();
+}
+
+void tst_ConverterWindow::everyTextFitsAndNothingOverlaps()
+{
+    QFETCH(QString, format);
+    m_factory->codecs = {{"Windows Media Audio V2", {"192 kbps, 48 kHz, stereo", "128 kbps, 44 kHz, stereo"}}};
+    auto w = open();
+    setControl(w.get(), "cboConvertTo=" + format);
+    const QRect client = w->rect();
+    const QRegularExpression control("^(lbl|Label|cbo|chk|ptn|opt|cmd|txt|sld|Prg)");
+    const QList<QWidget*> all = w->findChildren<QWidget*>();
+    for (QWidget* widget : all) {
+        if (!widget->isVisibleTo(w.get()) || !control.match(widget->objectName()).hasMatch())
+            continue;
+        const QString name = widget->objectName();
+        const QRect place(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
+        QVERIFY2(client.contains(place), qPrintable(name + " lies outside the window"));
+        // A push button's size hint holds a style minimum; its caption is what must fit.
+        const auto* button = qobject_cast<QPushButton*>(widget);
+        const int needed = button ? button->fontMetrics().horizontalAdvance(button->text()) + 6 : widget->sizeHint().width();
+        QVERIFY2(needed <= widget->width(), qPrintable(name + " clips its text"));
+        QVERIFY2(widget->sizeHint().height() <= widget->height() + 2, qPrintable(name + " clips its text"));
+        for (QWidget* other : all) {
+            if (other == widget || other->parentWidget() != widget->parentWidget() || !other->isVisibleTo(w.get())
+                || other->objectName().isEmpty())
+                continue;
+            QVERIFY2(!widget->geometry().intersects(other->geometry()),
+                     qPrintable(name + " overlaps " + other->objectName()));
+        }
+    }
 }
 
 void tst_ConverterWindow::eachFormatShowsOnlyItsPanel_data()
@@ -536,7 +573,7 @@ void tst_ConverterWindow::eventsShowTheOutcome()
     QTRY_COMPARE(w->lblProgress->text(), caption);
     QCOMPARE(w->lblProgress->font().bold(), bold);
     QCOMPARE(w->cmdConvert->isEnabled(), convertEnabled);
-    QCOMPARE(w->PrgCurrent->value(), progress);
+    QTRY_COMPARE(w->PrgCurrent->value(), progress);
 }
 
 void tst_ConverterWindow::errorCaptionIsBoldUntilTheNextConversion()

@@ -40,7 +40,7 @@ void FakeFileTranscoder::Abort()
 {
     record("Abort");
     if (m_running)
-        QMetaObject::invokeMethod(this, [this] { deliver({Event::Canceled}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { deliver({Event::Canceled, 0, {}}); }, Qt::QueuedConnection);
 }
 
 void FakeFileTranscoder::Close()
