@@ -16,7 +16,7 @@ constexpr int kPanelWidth = 7200;
 constexpr int kPanelHeight = 960;
 constexpr int kRow2 = 480;
 constexpr int kComboHeight = 315;
-constexpr int kLabelDrop = 45;  // a label's text sits level with its combo's text
+constexpr int kLabelDrop = 45; // a label's text sits level with its combo's text
 
 QLabel* label(QWidget* parent, const QString& text, int left, int comboTop, const char* name)
 {

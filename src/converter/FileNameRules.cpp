@@ -1,9 +1,8 @@
 #include "converter/FileNameRules.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 

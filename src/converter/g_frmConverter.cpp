@@ -31,13 +31,13 @@ const char* const kBalloonText = "Enter a leagl file name.";
 
 void setAudioFilter(const QString& title)
 {
-    FileDialogParams().filters = {{"Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)", "*.wav; *.mp3; *.wma; *.ogg; *.ape"}};
+    FileDialogParams().filters
+        = {{"Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)", "*.wav; *.mp3; *.wma; *.ogg; *.ape"}};
     FileDialogParams().title = title;
 }
 
 // A combo's text read as a number; an empty or odd text leaves the setting unwritten.
-template <typename Setter>
-void writeNumber(const QComboBox* combo, Setter setter)
+template <typename Setter> void writeNumber(const QComboBox* combo, Setter setter)
 {
     bool ok = false;
     const int value = combo->currentText().toInt(&ok);
@@ -45,8 +45,7 @@ void writeNumber(const QComboBox* combo, Setter setter)
         setter(value);
 }
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(name);
     return widget;
@@ -54,8 +53,9 @@ T* named(T* widget, const char* name)
 } // namespace
 
 g_frmConverter::g_frmConverter(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName("g_frmConverter");
     setWindowTitle("Audio Converter");
@@ -83,8 +83,8 @@ void g_frmConverter::buildTitle()
     lblTitle->setFont(ProgramFont::font(9.75, true));
     lblTitle->adjustSize();
     lblTitle->move(TwipsRect(120, 120, 0, 0).topLeft());
-    Label2 = named(new QLabel("Convert MP3, WAV, WMA, OGG and APE audio files from one format to another.", picTitle),
-                   "Label2");
+    Label2 = named(
+        new QLabel("Convert MP3, WAV, WMA, OGG and APE audio files from one format to another.", picTitle), "Label2");
     QPalette white = Label2->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     Label2->setPalette(white);

@@ -34,8 +34,8 @@ QStringList FormatLists::mp3Bitrates()
 
 QStringList FormatLists::mp3VbrQualities()
 {
-    return {"very high", "pretty high", "high", "almost high", "middle",
-            "less then middle", "almost low", "pretty low", "ground"};
+    return {"very high", "pretty high", "high", "almost high", "middle", "less then middle", "almost low", "pretty low",
+        "ground"};
 }
 
 QStringList FormatLists::oggBitrates()

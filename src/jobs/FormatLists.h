@@ -24,14 +24,14 @@ public:
     static QStringList apeLevels();
 
     // Starting selections (list indexes, or the value for the OGG quality).
-    static constexpr int kWavSampleRateIndex = 0;   // "44100"
-    static constexpr int kWavSampleSizeIndex = 1;   // "16"
-    static constexpr int kWavChannelsIndex = 1;     // "Stereo"
-    static constexpr int kMp3BitrateIndex = 8;      // "128"
-    static constexpr int kMp3VbrMaxIndex = 8;       // "128"
-    static constexpr int kMp3VbrQualityIndex = 0;   // "very high"
+    static constexpr int kWavSampleRateIndex = 0; // "44100"
+    static constexpr int kWavSampleSizeIndex = 1; // "16"
+    static constexpr int kWavChannelsIndex = 1; // "Stereo"
+    static constexpr int kMp3BitrateIndex = 8; // "128"
+    static constexpr int kMp3VbrMaxIndex = 8; // "128"
+    static constexpr int kMp3VbrQualityIndex = 0; // "very high"
     static constexpr bool kMp3Vbr = true;
-    static constexpr int kOggBitrateIndex = 0;      // "32"
+    static constexpr int kOggBitrateIndex = 0; // "32"
     static constexpr int kOggQuality = 50;
-    static constexpr int kApeLevelIndex = 0;        // "fast"
+    static constexpr int kApeLevelIndex = 0; // "fast"
 };

@@ -4,13 +4,14 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
 #include <memory>
 
 class QWidget;
 
 struct FileDialogFilter {
     QString description;
-    QString pattern;  // "*.wav; *.mp3"
+    QString pattern; // "*.wav; *.mp3"
 };
 
 // The one record shared by the open and save dialogs. Callers set the filter,
@@ -42,7 +43,7 @@ public:
         Kind kind = Kind::Open;
         QWidget* owner = nullptr;
         bool centerOnOwner = true;
-        QString fileName;  // the name first shown by the save dialog
+        QString fileName; // the name first shown by the save dialog
         FileDialogParamsRecord params;
     };
 

@@ -31,9 +31,8 @@ namespace {
 using Event = FakeFileTranscoder::Event;
 using Codecs = QList<QPair<QString, QStringList>>;
 
-const Codecs kCodecs = {{"Codec A", {"A 64 kbps", "A 128 kbps"}},
-                        {"Codec B", {}},
-                        {"Codec C", {"C 96 kbps", "C 160 kbps", "C 192 kbps"}}};
+const Codecs kCodecs = {
+    {"Codec A", {"A 64 kbps", "A 128 kbps"}}, {"Codec B", {}}, {"Codec C", {"C 96 kbps", "C 160 kbps", "C 192 kbps"}}};
 
 class FakeFactory : public ComponentFactory {
 public:
@@ -56,7 +55,7 @@ public:
 
 class ScriptedFileDialogs : public FileDialogService {
 public:
-    QList<QStringList> answers;  // one per dialog; an empty list cancels
+    QList<QStringList> answers; // one per dialog; an empty list cancels
     QList<Request> requests;
 
     QStringList choose(const Request& request) override
@@ -219,7 +218,7 @@ void tst_ConverterWindow::opensOnMp3WithTheDefaults()
     QCOMPARE(w->size(), QSize(491, 375));
     QVERIFY(!w->windowIcon().isNull());
     QCOMPARE(p->cboConvertTo->currentText(), QString("MP3"));
-    QCOMPARE(visiblePanels(p), QStringList{"froToMP3"});
+    QCOMPARE(visiblePanels(p), QStringList {"froToMP3"});
     QCOMPARE(p->cboMP3Bit->currentText(), QString("128"));
     QCOMPARE(p->cboMP3VBRBit->currentText(), QString("128"));
     QCOMPARE(p->cboQualityMP3->currentText(), QString("very high"));
@@ -276,7 +275,8 @@ void tst_ConverterWindow::everyTextFitsAndNothingOverlaps()
         QVERIFY2(client.contains(place), qPrintable(name + " lies outside the window"));
         // A push button's size hint holds a style minimum; its caption is what must fit.
         const auto* button = qobject_cast<QPushButton*>(widget);
-        const int needed = button ? button->fontMetrics().horizontalAdvance(button->text()) + 6 : widget->sizeHint().width();
+        const int needed
+            = button ? button->fontMetrics().horizontalAdvance(button->text()) + 6 : widget->sizeHint().width();
         QVERIFY2(needed <= widget->width(), qPrintable(name + " clips its text"));
         QVERIFY2(widget->sizeHint().height() <= widget->height() + 2, qPrintable(name + " clips its text"));
         for (QWidget* other : all) {
@@ -284,7 +284,7 @@ void tst_ConverterWindow::everyTextFitsAndNothingOverlaps()
                 || other->objectName().isEmpty())
                 continue;
             QVERIFY2(!widget->geometry().intersects(other->geometry()),
-                     qPrintable(name + " overlaps " + other->objectName()));
+                qPrintable(name + " overlaps " + other->objectName()));
         }
     }
 }
@@ -293,11 +293,16 @@ void tst_ConverterWindow::eachFormatShowsOnlyItsPanel_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("WAV") << "WAV" << "froToWAV";
-    QTest::newRow("MP3") << "MP3" << "froToMP3";
-    QTest::newRow("WMA") << "WMA" << "froToWMA";
-    QTest::newRow("OGG") << "OGG" << "froToOGG";
-    QTest::newRow("APE") << "APE" << "froToAPE";
+    QTest::newRow("WAV") << "WAV"
+                         << "froToWAV";
+    QTest::newRow("MP3") << "MP3"
+                         << "froToMP3";
+    QTest::newRow("WMA") << "WMA"
+                         << "froToWMA";
+    QTest::newRow("OGG") << "OGG"
+                         << "froToOGG";
+    QTest::newRow("APE") << "APE"
+                         << "froToAPE";
 }
 
 void tst_ConverterWindow::eachFormatShowsOnlyItsPanel()
@@ -306,7 +311,7 @@ void tst_ConverterWindow::eachFormatShowsOnlyItsPanel()
     QFETCH(QString, panel);
     auto w = open();
     setControl(w.get(), "cboConvertTo=" + format);
-    QCOMPARE(visiblePanels(w->PicStatus), QStringList{panel});
+    QCOMPARE(visiblePanels(w->PicStatus), QStringList {panel});
 }
 
 void tst_ConverterWindow::targetFollowsTheFormat_data()
@@ -315,12 +320,30 @@ void tst_ConverterWindow::targetFollowsTheFormat_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("made from the source") << "/a/b.ogg" << "/a/b.ogg.MP3" << "WAV" << "/a/b.ogg.WAV";
-    QTest::newRow("empty target stays") << "/a/b.ogg" << "" << "WAV" << "";
-    QTest::newRow("two characters stay") << "/a/b.ogg" << "ab" << "APE" << "ab";
-    QTest::newRow("three characters") << "/a/b.ogg" << "abc" << "WAV" << ".WAV";
-    QTest::newRow("typed target, same rule") << "/music/song.mp3" << "out.wav" << "OGG" << "/mus.OGG";
-    QTest::newRow("source shorter than kept part") << "x.wav" << "/long/target/name.MP3" << "APE" << "x.wav.APE";
+    QTest::newRow("made from the source") << "/a/b.ogg"
+                                          << "/a/b.ogg.MP3"
+                                          << "WAV"
+                                          << "/a/b.ogg.WAV";
+    QTest::newRow("empty target stays") << "/a/b.ogg"
+                                        << ""
+                                        << "WAV"
+                                        << "";
+    QTest::newRow("two characters stay") << "/a/b.ogg"
+                                         << "ab"
+                                         << "APE"
+                                         << "ab";
+    QTest::newRow("three characters") << "/a/b.ogg"
+                                      << "abc"
+                                      << "WAV"
+                                      << ".WAV";
+    QTest::newRow("typed target, same rule") << "/music/song.mp3"
+                                             << "out.wav"
+                                             << "OGG"
+                                             << "/mus.OGG";
+    QTest::newRow("source shorter than kept part") << "x.wav"
+                                                   << "/long/target/name.MP3"
+                                                   << "APE"
+                                                   << "x.wav.APE";
 }
 
 void tst_ConverterWindow::targetFollowsTheFormat()
@@ -341,9 +364,9 @@ void tst_ConverterWindow::sourceDialog_data()
 {
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("one file") << QStringList{"song.wma"} << true;
-    QTest::newRow("cancelled") << QStringList{} << false;
-    QTest::newRow("two files") << QStringList{"one.wav", "two.wav"} << false;
+    QTest::newRow("one file") << QStringList {"song.wma"} << true;
+    QTest::newRow("cancelled") << QStringList {} << false;
+    QTest::newRow("two files") << QStringList {"one.wav", "two.wav"} << false;
 }
 
 void tst_ConverterWindow::sourceDialog()
@@ -389,7 +412,7 @@ void tst_ConverterWindow::targetDialog()
     QDir(m_dir->path()).mkdir("out");
     const QString folder = QDir(m_dir->filePath("out")).canonicalPath();
     if (confirmed)
-        m_dialogs->answers << QStringList{folder + "/x"};
+        m_dialogs->answers << QStringList {folder + "/x"};
     auto w = open();
     setControl(w.get(), "cboConvertTo=APE");
     w->txtDest->setText("before.APE");
@@ -423,23 +446,45 @@ void tst_ConverterWindow::codecChoiceRefillsTheFormats()
 
 void tst_ConverterWindow::checksBeforeConverting_data()
 {
-    QTest::addColumn<QString>("source");  // "", "missing", "folder", "hidden" or "file"
-    QTest::addColumn<QString>("target");  // <dir> stands for a scratch folder
+    QTest::addColumn<QString>("source"); // "", "missing", "folder", "hidden" or "file"
+    QTest::addColumn<QString>("target"); // <dir> stands for a scratch folder
     QTest::addColumn<QString>("refused"); // the box that gets the balloon; empty: the conversion starts
 
-    QTest::newRow("empty source and target") << "" << "" << "txtSource";
-    QTest::newRow("empty source") << "" << "out.wav" << "txtSource";
-    QTest::newRow("missing source") << "missing" << "out.wav" << "txtSource";
-    QTest::newRow("folder as source") << "folder" << "out.wav" << "txtSource";
-    QTest::newRow("hidden source") << "hidden" << "out.wav" << "txtSource";
-    QTest::newRow("empty target") << "file" << "" << "txtDest";
-    QTest::newRow("colon in the name") << "file" << "C:name.wav" << "txtDest";
+    QTest::newRow("empty source and target") << ""
+                                             << ""
+                                             << "txtSource";
+    QTest::newRow("empty source") << ""
+                                  << "out.wav"
+                                  << "txtSource";
+    QTest::newRow("missing source") << "missing"
+                                    << "out.wav"
+                                    << "txtSource";
+    QTest::newRow("folder as source") << "folder"
+                                      << "out.wav"
+                                      << "txtSource";
+    QTest::newRow("hidden source") << "hidden"
+                                   << "out.wav"
+                                   << "txtSource";
+    QTest::newRow("empty target") << "file"
+                                  << ""
+                                  << "txtDest";
+    QTest::newRow("colon in the name") << "file"
+                                       << "C:name.wav"
+                                       << "txtDest";
     for (const char* bad : {"a?b.wav", "a*b.wav", "a>b.wav", "a<b.wav", "a|b.wav", "a\\b.wav", "a\"b.wav"})
         QTest::newRow(qPrintable(QString("name ") + bad)) << "file" << QString("<dir>/") + bad << "txtDest";
-    QTest::newRow("absolute target") << "file" << "/out/name.wav" << "";
-    QTest::newRow("colon in a folder") << "file" << "<dir>/C:/name.wav" << "";
-    QTest::newRow("bare name") << "file" << "name.wav" << "";
-    QTest::newRow("trailing separator") << "file" << "<dir>/" << "";
+    QTest::newRow("absolute target") << "file"
+                                     << "/out/name.wav"
+                                     << "";
+    QTest::newRow("colon in a folder") << "file"
+                                       << "<dir>/C:/name.wav"
+                                       << "";
+    QTest::newRow("bare name") << "file"
+                               << "name.wav"
+                               << "";
+    QTest::newRow("trailing separator") << "file"
+                                        << "<dir>/"
+                                        << "";
 }
 
 void tst_ConverterWindow::checksBeforeConverting()
@@ -467,8 +512,8 @@ void tst_ConverterWindow::checksBeforeConverting()
     if (refused.isEmpty()) {
         QCOMPARE(balloon.count, 0);
         QCOMPARE(describe(fake()->lastConversion()).section(' ', -1), QString("StartConvert"));
-        QVERIFY(fake()->calls().contains(FakeFileTranscoder::Call{"SourceFile", sourcePath}));
-        QVERIFY(fake()->calls().contains(FakeFileTranscoder::Call{"OutputFile", target}));
+        QVERIFY(fake()->calls().contains(FakeFileTranscoder::Call {"SourceFile", sourcePath}));
+        QVERIFY(fake()->calls().contains(FakeFileTranscoder::Call {"OutputFile", target}));
         QCOMPARE(w->lblProgress->text(), QString("Converting..."));
         QVERIFY(!w->cmdConvert->isEnabled());
         return;
@@ -490,33 +535,52 @@ void tst_ConverterWindow::checksBeforeConverting()
 void tst_ConverterWindow::settingsHandedOver_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<QString>("changes");  // control=value, separated by ';'
+    QTest::addColumn<QString>("changes"); // control=value, separated by ';'
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("MP3 defaults") << "MP3" << ""
-        << "SourceFile OutputFormat=2 Mp3Bitrate=128 Mp3VbrMaxBitrate=128 Mp3Vbr=true Mp3VbrQuality=0 OutputFile StartConvert";
-    QTest::newRow("MP3 without VBR") << "MP3" << "cboMP3Bit=320;chkMP3VBR=0;cboQualityMP3=ground;cboMP3VBRBit=192"
-        << "SourceFile OutputFormat=2 Mp3Bitrate=320 Mp3VbrMaxBitrate=192 Mp3Vbr=false Mp3VbrQuality=8 OutputFile StartConvert";
-    QTest::newRow("WAV defaults, no wave format flag") << "WAV" << ""
+    QTest::newRow("MP3 defaults") << "MP3"
+                                  << ""
+                                  << "SourceFile OutputFormat=2 Mp3Bitrate=128 Mp3VbrMaxBitrate=128 Mp3Vbr=true "
+                                     "Mp3VbrQuality=0 OutputFile StartConvert";
+    QTest::newRow("MP3 without VBR") << "MP3"
+                                     << "cboMP3Bit=320;chkMP3VBR=0;cboQualityMP3=ground;cboMP3VBRBit=192"
+                                     << "SourceFile OutputFormat=2 Mp3Bitrate=320 Mp3VbrMaxBitrate=192 Mp3Vbr=false "
+                                        "Mp3VbrQuality=8 OutputFile StartConvert";
+    QTest::newRow("WAV defaults, no wave format flag")
+        << "WAV"
+        << ""
         << "SourceFile OutputFormat=1 SampleRate=44100 BitsPerSample=16 Channels=2 OutputFile StartConvert";
-    QTest::newRow("WAV mono 8 bit") << "WAV" << "cboBitrateWAV=22050;cboSamplesWAV=8;cboChannelsWAV=Mono"
+    QTest::newRow("WAV mono 8 bit")
+        << "WAV"
+        << "cboBitrateWAV=22050;cboSamplesWAV=8;cboChannelsWAV=Mono"
         << "SourceFile OutputFormat=1 SampleRate=22050 BitsPerSample=8 Channels=1 OutputFile StartConvert";
-    QTest::newRow("WMA first codec") << "WMA" << ""
+    QTest::newRow("WMA first codec")
+        << "WMA"
+        << ""
         << "SourceFile OutputFormat=3 WmaCodecIndex=0 WmaFormatIndex=0 OutputFile StartConvert";
-    QTest::newRow("WMA third codec, second format") << "WMA" << "cboWMACodecs=Codec C;cboWMAFormat=C 160 kbps"
+    QTest::newRow("WMA third codec, second format")
+        << "WMA"
+        << "cboWMACodecs=Codec C;cboWMAFormat=C 160 kbps"
         << "SourceFile OutputFormat=3 WmaCodecIndex=2 WmaFormatIndex=1 OutputFile StartConvert";
-    QTest::newRow("WMA codec without formats") << "WMA" << "cboWMACodecs=Codec B"
+    QTest::newRow("WMA codec without formats")
+        << "WMA"
+        << "cboWMACodecs=Codec B"
         << "SourceFile OutputFormat=3 WmaCodecIndex=1 WmaFormatIndex=-1 OutputFile StartConvert";
-    QTest::newRow("OGG quality untouched") << "OGG" << ""
-        << "SourceFile OutputFormat=4 OggQuality=50 OutputFile StartConvert";
-    QTest::newRow("OGG bitrate") << "OGG" << "optOggBit=1;cboOggBitNom=128"
-        << "SourceFile OutputFormat=4 OggMode=2 OggBitrate=128 OutputFile StartConvert";
-    QTest::newRow("OGG back to quality") << "OGG" << "optOggBit=1;cboOggBitNom=196;ptnQualityOGG=1;sldOGG=70"
-        << "SourceFile OutputFormat=4 OggQuality=70 OutputFile StartConvert";
-    QTest::newRow("APE slowest") << "APE" << "cboAPELevel=too slow!"
-        << "SourceFile OutputFormat=5 ApeLevel=4 OutputFile StartConvert";
-    QTest::newRow("APE default") << "APE" << ""
-        << "SourceFile OutputFormat=5 ApeLevel=0 OutputFile StartConvert";
+    QTest::newRow("OGG quality untouched") << "OGG"
+                                           << ""
+                                           << "SourceFile OutputFormat=4 OggQuality=50 OutputFile StartConvert";
+    QTest::newRow("OGG bitrate") << "OGG"
+                                 << "optOggBit=1;cboOggBitNom=128"
+                                 << "SourceFile OutputFormat=4 OggMode=2 OggBitrate=128 OutputFile StartConvert";
+    QTest::newRow("OGG back to quality") << "OGG"
+                                         << "optOggBit=1;cboOggBitNom=196;ptnQualityOGG=1;sldOGG=70"
+                                         << "SourceFile OutputFormat=4 OggQuality=70 OutputFile StartConvert";
+    QTest::newRow("APE slowest") << "APE"
+                                 << "cboAPELevel=too slow!"
+                                 << "SourceFile OutputFormat=5 ApeLevel=4 OutputFile StartConvert";
+    QTest::newRow("APE default") << "APE"
+                                 << ""
+                                 << "SourceFile OutputFormat=5 ApeLevel=0 OutputFile StartConvert";
 }
 
 void tst_ConverterWindow::settingsHandedOver()
@@ -541,7 +605,7 @@ void tst_ConverterWindow::emptyWmaListsHandOverMinusOne()
     setControl(w.get(), "cboConvertTo=WMA");
     startConversion(*w);
     QCOMPARE(describe(fake()->lastConversion()),
-             QString("SourceFile OutputFormat=3 WmaCodecIndex=-1 WmaFormatIndex=-1 OutputFile StartConvert"));
+        QString("SourceFile OutputFormat=3 WmaCodecIndex=-1 WmaFormatIndex=-1 OutputFile StartConvert"));
 }
 
 void tst_ConverterWindow::eventsShowTheOutcome_data()
@@ -552,11 +616,12 @@ void tst_ConverterWindow::eventsShowTheOutcome_data()
     QTest::addColumn<bool>("convertEnabled");
     QTest::addColumn<int>("progress");
 
-    QTest::newRow("running") << QList<Event>{{Event::Progress, 30, {}}} << "Converting..." << false << false << 30;
-    QTest::newRow("done") << QList<Event>{{Event::Progress, 40, {}}, {Event::Done, 0, {}}} << "Done." << false << true << 40;
-    QTest::newRow("error") << QList<Event>{{Event::Progress, 10, {}}, {Event::Error, 5, "Access denied"}}
+    QTest::newRow("running") << QList<Event> {{Event::Progress, 30, {}}} << "Converting..." << false << false << 30;
+    QTest::newRow("done") << QList<Event> {{Event::Progress, 40, {}}, {Event::Done, 0, {}}} << "Done." << false << true
+                          << 40;
+    QTest::newRow("error") << QList<Event> {{Event::Progress, 10, {}}, {Event::Error, 5, "Access denied"}}
                            << "Access denied (5)" << true << true << 10;
-    QTest::newRow("cancelled") << QList<Event>{{Event::Canceled, 0, {}}} << "Stoped." << false << true << 0;
+    QTest::newRow("cancelled") << QList<Event> {{Event::Canceled, 0, {}}} << "Stoped." << false << true << 0;
 }
 
 void tst_ConverterWindow::eventsShowTheOutcome()
@@ -585,7 +650,7 @@ void tst_ConverterWindow::errorCaptionIsBoldUntilTheNextConversion()
     QVERIFY(w->lblProgress->font().bold());
 
     fake()->setScript({{Event::Progress, 60, {}}});
-    w->cmdConvert->click();  // the existing-target question is not in play: the target was never written
+    w->cmdConvert->click(); // the existing-target question is not in play: the target was never written
     QCOMPARE(w->lblProgress->text(), QString("Converting..."));
     QVERIFY(!w->lblProgress->font().bold());
     QTRY_COMPARE(w->PrgCurrent->value(), 60);
@@ -631,7 +696,7 @@ void tst_ConverterWindow::replaceQuestion()
     QCOMPARE(m_boxes->last().buttons(), int(vbOKCancel));
     QCOMPARE(m_boxes->last().icon(), int(vbInformation));
     QCOMPARE(m_boxes->last().title, QString("Tarvell 1.0"));
-    QCOMPARE(fake()->calls().contains(FakeFileTranscoder::Call{"StartConvert", {}}), starts);
+    QCOMPARE(fake()->calls().contains(FakeFileTranscoder::Call {"StartConvert", {}}), starts);
     QCOMPARE(w->lblProgress->text(), starts ? QString("Converting...") : QString("Progress"));
     // The old file stays until the new one is complete.
     QFile old(target);
@@ -652,7 +717,7 @@ void tst_ConverterWindow::exitDuringAConversionStopsItWithoutAQuestion()
         QVERIFY(!w->isVisible());
         QCOMPARE(m_boxes->count(), 0);
         QStringList last = describe(transcoder->calls()).split(' ');
-        QCOMPARE(last.mid(last.size() - 2), (QStringList{"Abort", "Close"}));
+        QCOMPARE(last.mid(last.size() - 2), (QStringList {"Abort", "Close"}));
         w.reset();
         QVERIFY(transcoder.isNull());
     }

@@ -69,7 +69,8 @@ void tst_FileDialogs::init()
         QFile file(m_dir->filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    FileDialogParams().filters = {{"Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)", "*.wav; *.mp3; *.wma; *.ogg; *.ape"}};
+    FileDialogParams().filters
+        = {{"Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)", "*.wav; *.mp3; *.wma; *.ogg; *.ape"}};
     FileDialogParams().title = "Add audio file";
     FileDialogParams().initialDir = m_dir->path();
     m_seenTitle.clear();
@@ -96,7 +97,7 @@ void tst_FileDialogs::openOneFile()
     const FileDialogResult result = OpenFileDialog(&owner, true);
     QCOMPARE(m_seenTitle, QString("Add audio file"));
     // The user reads the description as the caller wrote it.
-    QCOMPARE(m_seenFilters, QStringList{"Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)"});
+    QCOMPARE(m_seenFilters, QStringList {"Audio Files (*.wav; *.mp3; *.wma; *.ogg; *.ape)"});
     QCOMPARE(m_seenFolder, m_dir->path());
     QVERIFY(!result.bCanceled);
     QCOMPARE(result.nCount, 1);
@@ -114,7 +115,7 @@ void tst_FileDialogs::openSeveralFiles()
     QCOMPARE(result.nCount, 2);
     QCOMPARE(result.sPath, m_dir->path());
     QVERIFY(!result.sFiles.contains(0));
-    QCOMPARE(QStringList({result.sFiles.value(1), result.sFiles.value(2)}), (QStringList{"a.wav", "b.mp3"}));
+    QCOMPARE(QStringList({result.sFiles.value(1), result.sFiles.value(2)}), (QStringList {"a.wav", "b.mp3"}));
 }
 
 void tst_FileDialogs::cancelledOpen()

@@ -33,14 +33,20 @@ void FakeFileTranscoder::StartConvert()
     record("StartConvert");
     m_running = true;
     for (const Event& event : m_script)
-        QMetaObject::invokeMethod(this, [this, event] { deliver(event); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, event] { deliver(event); }, Qt::QueuedConnection);
 }
 
 void FakeFileTranscoder::Abort()
 {
     record("Abort");
     if (m_running)
-        QMetaObject::invokeMethod(this, [this] { deliver({Event::Canceled, 0, {}}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                deliver({Event::Canceled, 0, {}});
+            },
+            Qt::QueuedConnection);
 }
 
 void FakeFileTranscoder::Close()

@@ -17,13 +17,13 @@ class FakeFileTranscoder : public FileTranscoder {
     Q_OBJECT
 public:
     struct Call {
-        QString name;   // "OutputFormat", "StartConvert", "WmaFormats", ...
+        QString name; // "OutputFormat", "StartConvert", "WmaFormats", ...
         QVariant value; // the value written or the argument; invalid for none
         bool operator==(const Call& other) const { return name == other.name && value == other.value; }
     };
     struct Event {
         enum Kind { Progress, Done, Canceled, Error } kind;
-        int number = 0;  // the percentage or the error number
+        int number = 0; // the percentage or the error number
         QString text;
     };
 
@@ -39,22 +39,86 @@ public:
     void clearCalls() { m_calls.clear(); }
     bool running() const { return m_running; }
 
-    void setOutputFormat(int v) override { record("OutputFormat", v); FileTranscoder::setOutputFormat(v); }
-    void setSampleRate(int v) override { record("SampleRate", v); FileTranscoder::setSampleRate(v); }
-    void setBitsPerSample(int v) override { record("BitsPerSample", v); FileTranscoder::setBitsPerSample(v); }
-    void setChannels(int v) override { record("Channels", v); FileTranscoder::setChannels(v); }
-    void setMp3Bitrate(int v) override { record("Mp3Bitrate", v); FileTranscoder::setMp3Bitrate(v); }
-    void setMp3VbrMaxBitrate(int v) override { record("Mp3VbrMaxBitrate", v); FileTranscoder::setMp3VbrMaxBitrate(v); }
-    void setMp3Vbr(bool v) override { record("Mp3Vbr", v); FileTranscoder::setMp3Vbr(v); }
-    void setMp3VbrQuality(int v) override { record("Mp3VbrQuality", v); FileTranscoder::setMp3VbrQuality(v); }
-    void setWmaCodecIndex(int v) override { record("WmaCodecIndex", v); FileTranscoder::setWmaCodecIndex(v); }
-    void setWmaFormatIndex(int v) override { record("WmaFormatIndex", v); FileTranscoder::setWmaFormatIndex(v); }
-    void setOggMode(int v) override { record("OggMode", v); FileTranscoder::setOggMode(v); }
-    void setOggBitrate(int v) override { record("OggBitrate", v); FileTranscoder::setOggBitrate(v); }
-    void setOggQuality(int v) override { record("OggQuality", v); FileTranscoder::setOggQuality(v); }
-    void setApeLevel(int v) override { record("ApeLevel", v); FileTranscoder::setApeLevel(v); }
-    void setOutputFile(const QString& v) override { record("OutputFile", v); FileTranscoder::setOutputFile(v); }
-    void setSourceFile(const QString& v) override { record("SourceFile", v); FileTranscoder::setSourceFile(v); }
+    void setOutputFormat(int v) override
+    {
+        record("OutputFormat", v);
+        FileTranscoder::setOutputFormat(v);
+    }
+    void setSampleRate(int v) override
+    {
+        record("SampleRate", v);
+        FileTranscoder::setSampleRate(v);
+    }
+    void setBitsPerSample(int v) override
+    {
+        record("BitsPerSample", v);
+        FileTranscoder::setBitsPerSample(v);
+    }
+    void setChannels(int v) override
+    {
+        record("Channels", v);
+        FileTranscoder::setChannels(v);
+    }
+    void setMp3Bitrate(int v) override
+    {
+        record("Mp3Bitrate", v);
+        FileTranscoder::setMp3Bitrate(v);
+    }
+    void setMp3VbrMaxBitrate(int v) override
+    {
+        record("Mp3VbrMaxBitrate", v);
+        FileTranscoder::setMp3VbrMaxBitrate(v);
+    }
+    void setMp3Vbr(bool v) override
+    {
+        record("Mp3Vbr", v);
+        FileTranscoder::setMp3Vbr(v);
+    }
+    void setMp3VbrQuality(int v) override
+    {
+        record("Mp3VbrQuality", v);
+        FileTranscoder::setMp3VbrQuality(v);
+    }
+    void setWmaCodecIndex(int v) override
+    {
+        record("WmaCodecIndex", v);
+        FileTranscoder::setWmaCodecIndex(v);
+    }
+    void setWmaFormatIndex(int v) override
+    {
+        record("WmaFormatIndex", v);
+        FileTranscoder::setWmaFormatIndex(v);
+    }
+    void setOggMode(int v) override
+    {
+        record("OggMode", v);
+        FileTranscoder::setOggMode(v);
+    }
+    void setOggBitrate(int v) override
+    {
+        record("OggBitrate", v);
+        FileTranscoder::setOggBitrate(v);
+    }
+    void setOggQuality(int v) override
+    {
+        record("OggQuality", v);
+        FileTranscoder::setOggQuality(v);
+    }
+    void setApeLevel(int v) override
+    {
+        record("ApeLevel", v);
+        FileTranscoder::setApeLevel(v);
+    }
+    void setOutputFile(const QString& v) override
+    {
+        record("OutputFile", v);
+        FileTranscoder::setOutputFile(v);
+    }
+    void setSourceFile(const QString& v) override
+    {
+        record("SourceFile", v);
+        FileTranscoder::setSourceFile(v);
+    }
 
     QStringList WmaCodecs() override;
     QStringList WmaFormats(int codecIndex) override;
