@@ -1,12 +1,12 @@
 // Encodes a PCM WAV file to APE with the engine's encoder, feeding it in
 // CD-sector-sized pieces as a rip would:  ape_encode LEVEL in.wav out.ape
 // Also writes the tests' music-like signal:  ape_encode --music SECONDS out.wav
-#include "engine/ApeEncoder.h"
-
 #include "../../tests/engine/ApeSignals.h"
+#include "engine/ApeEncoder.h"
 
 #include <QByteArray>
 #include <QFile>
+
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +25,7 @@ std::uint16_t le16(const char* p)
 
 int writeMusic(double seconds, const char* path)
 {
-    const ApeSignals::Shape shape{ApeSignals::Kind::Music, 44100, 2, 16, static_cast<qint64>(seconds * 44100)};
+    const ApeSignals::Shape shape {ApeSignals::Kind::Music, 44100, 2, 16, static_cast<qint64>(seconds * 44100)};
     QFile out(QString::fromLocal8Bit(path));
     if (!out.open(QIODevice::WriteOnly) || out.write(ApeSignals::wavFile(ApeSignals::pcm(shape), 44100, 2, 16)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", path);
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray wav = in.readAll();
-    if (wav.size() < 12 || std::memcmp(wav.constData(), "RIFF", 4) != 0 || std::memcmp(wav.constData() + 8, "WAVE", 4) != 0) {
+    if (wav.size() < 12 || std::memcmp(wav.constData(), "RIFF", 4) != 0
+        || std::memcmp(wav.constData() + 8, "WAVE", 4) != 0) {
         std::fprintf(stderr, "not a WAV file\n");
         return 1;
     }

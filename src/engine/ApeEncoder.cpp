@@ -3,6 +3,7 @@
 #include "engine/AudioErrors.h"
 
 #include <QCryptographicHash>
+
 #include <algorithm>
 #include <thread>
 
@@ -42,8 +43,11 @@ ComponentError ApeEncoder::open(const QString& path, const PcmFormat& input, con
     if ((input.channels != 1 && input.channels != 2)
         || (input.bitsPerSample != 8 && input.bitsPerSample != 16 && input.bitsPerSample != 24)
         || input.sampleRate <= 0)
-        return {kErrBadSettings, QStringLiteral("APE takes 8, 16 or 24-bit mono or stereo audio, not %1 channels of %2 bits at %3 Hz.")
-                                     .arg(input.channels).arg(input.bitsPerSample).arg(input.sampleRate)};
+        return {kErrBadSettings,
+            QStringLiteral("APE takes 8, 16 or 24-bit mono or stereo audio, not %1 channels of %2 bits at %3 Hz.")
+                .arg(input.channels)
+                .arg(input.bitsPerSample)
+                .arg(input.sampleRate)};
 
     m_format = input;
     m_frameEncoder = std::make_unique<ApeFrameEncoder>(m_level, input.channels, input.bitsPerSample);
@@ -53,7 +57,8 @@ ComponentError ApeEncoder::open(const QString& path, const PcmFormat& input, con
 
     const std::uint64_t reservedBlocks = kReservedSeconds * static_cast<std::uint64_t>(input.sampleRate);
     m_reservedFrames = static_cast<std::uint32_t>((reservedBlocks + m_blocksPerFrame - 1) / m_blocksPerFrame);
-    m_dataStart = ApeHeader::kDescriptorBytes + ApeHeader::kHeaderBytes + 4ull * m_reservedFrames + ApeHeader::kWavHeaderBytes;
+    m_dataStart
+        = ApeHeader::kDescriptorBytes + ApeHeader::kHeaderBytes + 4ull * m_reservedFrames + ApeHeader::kWavHeaderBytes;
 
     if (auto err = m_file.open(path); err.failed())
         return err;
@@ -106,9 +111,8 @@ ComponentError ApeEncoder::submitFrame()
         std::vector<std::uint8_t> pcm;
         pcm.reserve(m_collected.capacity());
         pcm.swap(m_collected);
-        m_inFlight.push_back(std::async(std::launch::async, [encoder, blocks, pcm = std::move(pcm)] {
-            return encoder->encode(pcm.data(), blocks);
-        }));
+        m_inFlight.push_back(std::async(std::launch::async,
+            [encoder, blocks, pcm = std::move(pcm)] { return encoder->encode(pcm.data(), blocks); }));
     }
     return {};
 }
@@ -215,9 +219,9 @@ ComponentError ApeEncoder::writeHeaders()
 
 // MD5 over the WAV header, the frame data, the WAV tail, the header and the
 // seek table, in that order; the frame data is read back from the file.
-ComponentError ApeEncoder::checksum(const std::vector<std::uint8_t>& wavHeader, const std::vector<std::uint8_t>& wavTail,
-                                    const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& seekTable,
-                                    std::array<std::uint8_t, 16>& md5)
+ComponentError ApeEncoder::checksum(const std::vector<std::uint8_t>& wavHeader,
+    const std::vector<std::uint8_t>& wavTail, const std::vector<std::uint8_t>& header,
+    const std::vector<std::uint8_t>& seekTable, std::array<std::uint8_t, 16>& md5)
 {
     QCryptographicHash hash(QCryptographicHash::Md5);
     auto add = [&hash](const std::vector<std::uint8_t>& v) {

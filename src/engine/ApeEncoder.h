@@ -30,8 +30,8 @@ private:
     ComponentError appendStream(const std::vector<std::uint8_t>& bytes);
     ComponentError writeHeaders();
     ComponentError checksum(const std::vector<std::uint8_t>& wavHeader, const std::vector<std::uint8_t>& wavTail,
-                            const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& seekTable,
-                            std::array<std::uint8_t, 16>& md5);
+        const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& seekTable,
+        std::array<std::uint8_t, 16>& md5);
 
     int m_level;
     PcmFormat m_format;

@@ -63,7 +63,7 @@ ApeFrameEncoder::ApeFrameEncoder(int level, int channels, int bitsPerSample)
 }
 
 void ApeFrameEncoder::unpack(const std::uint8_t* pcm, std::size_t blocks, std::vector<std::int32_t>& first,
-                             std::vector<std::int32_t>& second) const
+    std::vector<std::int32_t>& second) const
 {
     first.resize(blocks);
     second.resize(m_channels == 2 ? blocks : 0);
@@ -76,7 +76,8 @@ void ApeFrameEncoder::unpack(const std::uint8_t* pcm, std::size_t blocks, std::v
             else if (bytes == 2)
                 v = static_cast<std::int16_t>(pcm[0] | (pcm[1] << 8));
             else
-                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(pcm[0] << 8 | pcm[1] << 16 | pcm[2] << 24)) >> 8;
+                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(pcm[0] << 8 | pcm[1] << 16 | pcm[2] << 24))
+                    >> 8;
             (c == 0 ? first : second)[i] = v;
             pcm += bytes;
         }

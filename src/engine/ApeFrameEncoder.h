@@ -31,7 +31,7 @@ public:
 
 private:
     void unpack(const std::uint8_t* pcm, std::size_t blocks, std::vector<std::int32_t>& first,
-                std::vector<std::int32_t>& second) const;
+        std::vector<std::int32_t>& second) const;
     void filter(std::vector<std::int32_t>& residuals) const;
 
     const ApeLevelSpec& m_level;

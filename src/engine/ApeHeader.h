@@ -25,7 +25,7 @@ struct ApeHeader {
     std::uint32_t descriptorPadding = 0;
     std::uint32_t audioDataBytes = 0;
     std::uint32_t wavTailBytes = 0;
-    std::array<std::uint8_t, 16> md5{};
+    std::array<std::uint8_t, 16> md5 {};
 
     std::vector<std::uint8_t> descriptorBytes() const;
     std::vector<std::uint8_t> headerBytes() const;

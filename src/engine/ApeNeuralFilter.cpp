@@ -77,8 +77,10 @@ std::int32_t ApeNeuralFilter::step(std::int32_t input)
     const std::int16_t* window = m_history.data() + m_position - m_order;
     const std::int16_t* steps = m_steps.data() + m_position - m_order;
     const std::int32_t dot = dotProduct(m_weights.data(), window, m_order);
-    const std::int32_t rounded = static_cast<std::int32_t>(static_cast<std::uint32_t>(dot) + (1u << (m_fractionBits - 1)));
-    const std::int32_t output = static_cast<std::int32_t>(static_cast<std::uint32_t>(input) - static_cast<std::uint32_t>(rounded >> m_fractionBits));
+    const std::int32_t rounded
+        = static_cast<std::int32_t>(static_cast<std::uint32_t>(dot) + (1u << (m_fractionBits - 1)));
+    const std::int32_t output = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(input) - static_cast<std::uint32_t>(rounded >> m_fractionBits));
 
     // Weights move towards reducing the error: along the sign of each history value.
     if (output != 0)

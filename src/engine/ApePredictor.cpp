@@ -37,8 +37,7 @@ private:
 };
 
 // A value and its last differences, each with its adapted weight.
-template <int Taps>
-class TapSet {
+template <int Taps> class TapSet {
 public:
     explicit TapSet(const std::int32_t (&initial)[Taps])
     {
@@ -81,8 +80,8 @@ constexpr std::int32_t kCrossWeights[5] = {0, 0, 0, 0, 0};
 // first-stage value) and its cross taps (fed from the other channel).
 struct ChannelPredictor {
     FirstStage stage;
-    TapSet<4> own{kOwnWeights};
-    TapSet<5> cross{kCrossWeights};
+    TapSet<4> own {kOwnWeights};
+    TapSet<5> cross {kCrossWeights};
     std::int32_t lastStaged = 0;
 
     std::int32_t residualStereo(std::int32_t staged, std::int32_t crossValue)
@@ -110,8 +109,8 @@ struct ChannelPredictor {
 
 } // namespace
 
-void ApePredictor::encodeStereo(const std::int32_t* x, const std::int32_t* y, std::int32_t* outX,
-                                std::int32_t* outY, std::size_t count)
+void ApePredictor::encodeStereo(
+    const std::int32_t* x, const std::int32_t* y, std::int32_t* outX, std::int32_t* outY, std::size_t count)
 {
     ChannelPredictor py;
     ChannelPredictor px;

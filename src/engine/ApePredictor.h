@@ -11,7 +11,7 @@
 class ApePredictor {
 public:
     // x and y are the two decorrelated channels (y first in the stream).
-    static void encodeStereo(const std::int32_t* x, const std::int32_t* y, std::int32_t* outX,
-                             std::int32_t* outY, std::size_t count);
+    static void encodeStereo(
+        const std::int32_t* x, const std::int32_t* y, std::int32_t* outX, std::int32_t* outY, std::size_t count);
     static void encodeMono(const std::int32_t* samples, std::int32_t* out, std::size_t count);
 };

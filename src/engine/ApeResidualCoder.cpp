@@ -5,10 +5,8 @@
 namespace {
 
 // Cumulative frequencies (of 65536) of quotients 0..20.
-constexpr std::uint32_t kCumulative[22] = {
-    0,     19578, 36160, 48417, 56323, 60899, 63265, 64435, 64971, 65232, 65351,
-    65416, 65447, 65466, 65476, 65482, 65485, 65488, 65490, 65491, 65492, 65493,
-};
+constexpr std::uint32_t kCumulative[22] = {0, 19578, 36160, 48417, 56323, 60899, 63265, 64435, 64971, 65232, 65351,
+    65416, 65447, 65466, 65476, 65482, 65485, 65488, 65490, 65491, 65492, 65493};
 constexpr std::uint32_t kTableSymbols = 21;
 // Quotients 21..62 each get one slot above the table; 63 escapes to a raw value.
 constexpr std::uint32_t kEscape = 63;

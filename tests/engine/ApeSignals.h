@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,7 +27,10 @@ struct Shape {
 // A small linear congruential generator: the same bytes on every machine.
 class Random {
 public:
-    explicit Random(std::uint32_t seed) : m_state(seed) {}
+    explicit Random(std::uint32_t seed)
+        : m_state(seed)
+    {
+    }
     std::uint32_t next()
     {
         m_state = m_state * 1664525u + 1013904223u;

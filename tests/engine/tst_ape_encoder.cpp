@@ -1,10 +1,9 @@
 // The APE encoder judged by two independent decoders: FFmpeg (with frame CRC
 // checking) and jmac. Every level, on signals that stress different parts of
 // the format, must come back bit for bit with the right stream parameters.
+#include "ApeSignals.h"
 #include "engine/ApeEncoder.h"
 #include "engine/ApeFrameEncoder.h"
-
-#include "ApeSignals.h"
 
 #include <QFile>
 #include <QProcess>
@@ -52,7 +51,7 @@ ComponentError encode(const QString& path, int level, const PcmFormat& format, c
     for (int i = 0; done < total; ++i) {
         const qsizetype n = std::min(pieces[i % 6], total - done);
         if (auto e = encoder.write(reinterpret_cast<const std::uint8_t*>(pcm.constData() + done * frameBytes),
-                                   static_cast<std::size_t>(n));
+                static_cast<std::size_t>(n));
             e.failed())
             return e;
         done += n;
@@ -144,9 +143,9 @@ void TestApeEncoder::decodersRestoreInput()
         if (pcm.isEmpty())
             QSKIP("The demo disc has not been built.");
     } else {
-        pcm = ApeSignals::pcm(Shape{static_cast<Kind>(kind), rate, channels, bits, frames});
+        pcm = ApeSignals::pcm(Shape {static_cast<Kind>(kind), rate, channels, bits, frames});
     }
-    const PcmFormat format{rate, channels, bits};
+    const PcmFormat format {rate, channels, bits};
     const qint64 blocks = pcm.size() / format.bytesPerFrame();
 
     QTemporaryDir dir;
@@ -165,11 +164,12 @@ void TestApeEncoder::decodersRestoreInput()
     const Run verify = run("jmac", {"v", ape});
     QVERIFY2(!verify.err.contains("Exception") && !verify.out.contains("Exception"), verify.err.constData());
 
-    const Run probe = run("ffprobe", {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts",
-                                      "-of", "default=noprint_wrappers=1", ape});
+    const Run probe = run("ffprobe",
+        {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts", "-of", "default=noprint_wrappers=1",
+            ape});
     QCOMPARE(QString::fromUtf8(probe.out).split('\n', Qt::SkipEmptyParts),
-             QStringList({QString("sample_rate=%1").arg(rate), QString("channels=%1").arg(channels),
-                          QString("duration_ts=%1").arg(blocks)}));
+        QStringList({QString("sample_rate=%1").arg(rate), QString("channels=%1").arg(channels),
+            QString("duration_ts=%1").arg(blocks)}));
 
     const Run ff = run("ffmpeg", {"-v", "error", "-err_detect", "crccheck", "-i", ape, "-f", ffmpegFormat(bits), "-"});
     QCOMPARE(ff.exitCode, 0);
@@ -205,7 +205,7 @@ void TestApeEncoder::rejectsWhatItCannotWrite()
     QTemporaryDir dir;
     const QString path = dir.filePath(missingFolder ? "missing/out.ape" : "out.ape");
     ApeEncoder encoder(level);
-    const ComponentError error = encoder.open(path, PcmFormat{44100, channels, bits}, {});
+    const ComponentError error = encoder.open(path, PcmFormat {44100, channels, bits}, {});
     QVERIFY(error.failed());
     QVERIFY(!error.text.isEmpty());
     if (missingFolder)
