@@ -137,13 +137,17 @@ ComponentError ApeEncoder::appendStream(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::uint8_t> swapped;
     swapped.reserve(bytes.size() + 4);
-    for (std::uint8_t b : bytes) {
-        m_partialWord[m_partialBytes++] = b;
-        if (m_partialBytes == 4) {
-            swapped.insert(swapped.end(), {m_partialWord[3], m_partialWord[2], m_partialWord[1], m_partialWord[0]});
-            m_partialBytes = 0;
-        }
+    std::size_t i = 0;
+    while (m_partialBytes != 0 && m_partialBytes < 4 && i < bytes.size())
+        m_partialWord[m_partialBytes++] = bytes[i++];
+    if (m_partialBytes == 4) {
+        swapped.insert(swapped.end(), {m_partialWord[3], m_partialWord[2], m_partialWord[1], m_partialWord[0]});
+        m_partialBytes = 0;
     }
+    for (; i + 4 <= bytes.size(); i += 4)
+        swapped.insert(swapped.end(), {bytes[i + 3], bytes[i + 2], bytes[i + 1], bytes[i]});
+    for (; i < bytes.size(); ++i)
+        m_partialWord[m_partialBytes++] = bytes[i];
     m_streamBytes += bytes.size();
     return m_file.append(swapped.data(), swapped.size());
 }

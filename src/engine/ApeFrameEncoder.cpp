@@ -62,26 +62,46 @@ ApeFrameEncoder::ApeFrameEncoder(int level, int channels, int bitsPerSample)
 {
 }
 
+namespace {
+
+template <int Bytes> std::int32_t sampleAt(const std::uint8_t* p)
+{
+    if constexpr (Bytes == 1)
+        return static_cast<std::int32_t>(p[0]) - 128;
+    else if constexpr (Bytes == 2)
+        return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+    else
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8;
+}
+
+template <int Bytes>
+void deinterleave(const std::uint8_t* pcm, std::size_t blocks, std::int32_t* first, std::int32_t* second)
+{
+    if (!second) {
+        for (std::size_t i = 0; i < blocks; ++i, pcm += Bytes)
+            first[i] = sampleAt<Bytes>(pcm);
+        return;
+    }
+    for (std::size_t i = 0; i < blocks; ++i, pcm += 2 * Bytes) {
+        first[i] = sampleAt<Bytes>(pcm);
+        second[i] = sampleAt<Bytes>(pcm + Bytes);
+    }
+}
+
+} // namespace
+
 void ApeFrameEncoder::unpack(const std::uint8_t* pcm, std::size_t blocks, std::vector<std::int32_t>& first,
     std::vector<std::int32_t>& second) const
 {
     first.resize(blocks);
     second.resize(m_channels == 2 ? blocks : 0);
-    const int bytes = m_bitsPerSample / 8;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        for (int c = 0; c < m_channels; ++c) {
-            std::int32_t v;
-            if (bytes == 1)
-                v = static_cast<std::int32_t>(pcm[0]) - 128;
-            else if (bytes == 2)
-                v = static_cast<std::int16_t>(pcm[0] | (pcm[1] << 8));
-            else
-                v = static_cast<std::int32_t>(static_cast<std::uint32_t>(pcm[0] << 8 | pcm[1] << 16 | pcm[2] << 24))
-                    >> 8;
-            (c == 0 ? first : second)[i] = v;
-            pcm += bytes;
-        }
-    }
+    std::int32_t* secondData = m_channels == 2 ? second.data() : nullptr;
+    if (m_bitsPerSample == 8)
+        deinterleave<1>(pcm, blocks, first.data(), secondData);
+    else if (m_bitsPerSample == 16)
+        deinterleave<2>(pcm, blocks, first.data(), secondData);
+    else
+        deinterleave<3>(pcm, blocks, first.data(), secondData);
 }
 
 void ApeFrameEncoder::filter(std::vector<std::int32_t>& residuals) const

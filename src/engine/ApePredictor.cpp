@@ -22,86 +22,90 @@ inline std::int32_t sign(std::int32_t v)
     return (v > 0) - (v < 0);
 }
 
-// x[n] - 31/32 x[n-1], the fixed first stage.
-class FirstStage {
-public:
-    std::int32_t apply(std::int32_t sample)
+// One channel's predictor state. e is the channel after the fixed first
+// stage (x[n] - 31/32 x[n-1]); the own taps are its previous value and three
+// differences, the cross taps a value of the other channel and four
+// differences. Each tap keeps its sign for the weight update.
+struct Channel {
+    std::int32_t previousSample = 0;
+    std::int32_t lastStaged = 0;
+    std::int32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    std::int32_t sa0 = 0, sa1 = 0, sa2 = 0, sa3 = 0;
+    std::int32_t wa0 = 360, wa1 = 317, wa2 = -109, wa3 = 98;
+    std::int32_t b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+    std::int32_t sb0 = 0, sb1 = 0, sb2 = 0, sb3 = 0, sb4 = 0;
+    std::int32_t wb0 = 0, wb1 = 0, wb2 = 0, wb3 = 0, wb4 = 0;
+
+    std::int32_t stage(std::int32_t sample)
     {
-        const std::int32_t out = wrapSub(sample, wrapMul(m_previous, 31) >> 5);
-        m_previous = sample;
+        const std::int32_t out = wrapSub(sample, wrapMul(previousSample, 31) >> 5);
+        previousSample = sample;
         return out;
     }
 
-private:
-    std::int32_t m_previous = 0;
-};
-
-// A value and its last differences, each with its adapted weight.
-template <int Taps> class TapSet {
-public:
-    explicit TapSet(const std::int32_t (&initial)[Taps])
+    std::int32_t predictOwn()
     {
-        for (int i = 0; i < Taps; ++i)
-            m_weight[i] = initial[i];
+        a3 = a2;
+        sa3 = sa2;
+        a2 = a1;
+        sa2 = sa1;
+        a1 = wrapSub(lastStaged, a0);
+        sa1 = sign(a1);
+        a0 = lastStaged;
+        sa0 = sign(a0);
+        return wrapAdd(wrapAdd(wrapMul(a0, wa0), wrapMul(a1, wa1)), wrapAdd(wrapMul(a2, wa2), wrapMul(a3, wa3)));
     }
 
-    // Makes v the newest value: taps become v, v - previous v, then the older differences.
-    void push(std::int32_t v)
+    std::int32_t predictCross(std::int32_t v)
     {
-        for (int i = Taps - 1; i > 1; --i)
-            m_tap[i] = m_tap[i - 1];
-        m_tap[1] = wrapSub(v, m_tap[0]);
-        m_tap[0] = v;
+        b4 = b3;
+        sb4 = sb3;
+        b3 = b2;
+        sb3 = sb2;
+        b2 = b1;
+        sb2 = sb1;
+        b1 = wrapSub(v, b0);
+        sb1 = sign(b1);
+        b0 = v;
+        sb0 = sign(v);
+        return wrapAdd(
+            wrapAdd(wrapAdd(wrapMul(b0, wb0), wrapMul(b1, wb1)), wrapAdd(wrapMul(b2, wb2), wrapMul(b3, wb3))),
+            wrapMul(b4, wb4));
     }
 
-    std::int32_t predict() const
+    void adaptOwn(std::int32_t s)
     {
-        std::int32_t sum = 0;
-        for (int i = 0; i < Taps; ++i)
-            sum = wrapAdd(sum, wrapMul(m_tap[i], m_weight[i]));
-        return sum;
+        wa0 += s * sa0;
+        wa1 += s * sa1;
+        wa2 += s * sa2;
+        wa3 += s * sa3;
     }
 
-    void adapt(std::int32_t errorSign)
+    void adaptCross(std::int32_t s)
     {
-        for (int i = 0; i < Taps; ++i)
-            m_weight[i] += errorSign * sign(m_tap[i]);
+        wb0 += s * sb0;
+        wb1 += s * sb1;
+        wb2 += s * sb2;
+        wb3 += s * sb3;
+        wb4 += s * sb4;
     }
 
-private:
-    std::int32_t m_tap[Taps] = {};
-    std::int32_t m_weight[Taps] = {};
-};
-
-constexpr std::int32_t kOwnWeights[4] = {360, 317, -109, 98};
-constexpr std::int32_t kCrossWeights[5] = {0, 0, 0, 0, 0};
-
-// One channel's state: its first stage, its own taps (fed with its previous
-// first-stage value) and its cross taps (fed from the other channel).
-struct ChannelPredictor {
-    FirstStage stage;
-    TapSet<4> own {kOwnWeights};
-    TapSet<5> cross {kCrossWeights};
-    std::int32_t lastStaged = 0;
-
-    std::int32_t residualStereo(std::int32_t staged, std::int32_t crossValue)
+    [[gnu::always_inline]] std::int32_t residualStereo(std::int32_t staged, std::int32_t crossValue)
     {
-        own.push(lastStaged);
-        cross.push(crossValue);
-        const std::int32_t prediction = wrapAdd(own.predict(), cross.predict() >> 1) >> 10;
-        const std::int32_t residual = wrapSub(staged, prediction);
+        const std::int32_t own = predictOwn();
+        const std::int32_t cross = predictCross(crossValue);
+        const std::int32_t residual = wrapSub(staged, wrapAdd(own, cross >> 1) >> 10);
         const std::int32_t s = sign(residual);
-        own.adapt(s);
-        cross.adapt(s);
+        adaptOwn(s);
+        adaptCross(s);
         lastStaged = staged;
         return residual;
     }
 
-    std::int32_t residualMono(std::int32_t staged)
+    [[gnu::always_inline]] std::int32_t residualMono(std::int32_t staged)
     {
-        own.push(lastStaged);
-        const std::int32_t residual = wrapSub(staged, own.predict() >> 10);
-        own.adapt(sign(residual));
+        const std::int32_t residual = wrapSub(staged, predictOwn() >> 10);
+        adaptOwn(sign(residual));
         lastStaged = staged;
         return residual;
     }
@@ -112,15 +116,15 @@ struct ChannelPredictor {
 void ApePredictor::encodeStereo(
     const std::int32_t* x, const std::int32_t* y, std::int32_t* outX, std::int32_t* outY, std::size_t count)
 {
-    ChannelPredictor py;
-    ChannelPredictor px;
+    Channel py;
+    Channel px;
     std::int32_t lastStagedX = 0;
     for (std::size_t n = 0; n < count; ++n) {
         // y is predicted first, with x's value of the previous sample; x then
         // uses y's value of this sample.
-        const std::int32_t stagedY = py.stage.apply(y[n]);
+        const std::int32_t stagedY = py.stage(y[n]);
+        const std::int32_t stagedX = px.stage(x[n]);
         outY[n] = py.residualStereo(stagedY, lastStagedX);
-        const std::int32_t stagedX = px.stage.apply(x[n]);
         outX[n] = px.residualStereo(stagedX, stagedY);
         lastStagedX = stagedX;
     }
@@ -128,7 +132,7 @@ void ApePredictor::encodeStereo(
 
 void ApePredictor::encodeMono(const std::int32_t* samples, std::int32_t* out, std::size_t count)
 {
-    ChannelPredictor p;
+    Channel p;
     for (std::size_t n = 0; n < count; ++n)
-        out[n] = p.residualMono(p.stage.apply(samples[n]));
+        out[n] = p.residualMono(p.stage(samples[n]));
 }

@@ -10,8 +10,10 @@ ApeRangeEncoder::ApeRangeEncoder(std::vector<std::uint8_t>& out)
 void ApeRangeEncoder::emitCarry(bool carry)
 {
     m_out.push_back(static_cast<std::uint8_t>(m_cache + (carry ? 1 : 0)));
-    m_out.insert(m_out.end(), m_pending, carry ? 0x00 : 0xFF);
-    m_pending = 0;
+    if (m_pending > 0) {
+        m_out.insert(m_out.end(), m_pending, carry ? 0x00 : 0xFF);
+        m_pending = 0;
+    }
 }
 
 void ApeRangeEncoder::shiftByte()
