@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define APE_X86 1
 #endif
 
 namespace {
@@ -17,41 +18,100 @@ inline std::int16_t saturate16(std::int32_t v)
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
 }
 
-std::int32_t dotProduct(const std::int16_t* a, const std::int16_t* b, int count)
+// weights += direction * steps (16-bit wrapping), then the dot product of the
+// new weights with the history, in one pass. direction is -1, 0 or +1.
+using AdaptAndPredict = std::int32_t (*)(std::int16_t*, const std::int16_t*, const std::int16_t*, int, int);
+
+#if !APE_X86
+std::int32_t adaptAndPredictPlain(
+    std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order, int direction)
 {
-#if defined(__SSE2__)
+    std::uint32_t sum = 0;
+    for (int i = 0; i < order; ++i) {
+        weights[i] = static_cast<std::int16_t>(weights[i] + direction * steps[i]);
+        sum += static_cast<std::uint32_t>(weights[i] * history[i]);
+    }
+    return static_cast<std::int32_t>(sum);
+}
+#else
+template <int Direction>
+std::int32_t adaptAndPredictSse2(
+    std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order)
+{
     __m128i sum = _mm_setzero_si128();
-    for (int i = 0; i < count; i += 8) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(va, vb));
+    for (int i = 0; i < order; i += 8) {
+        __m128i* w = reinterpret_cast<__m128i*>(weights + i);
+        __m128i v = _mm_loadu_si128(w);
+        if constexpr (Direction != 0) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + i));
+            v = Direction > 0 ? _mm_add_epi16(v, s) : _mm_sub_epi16(v, s);
+            _mm_storeu_si128(w, v);
+        }
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(history + i));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(v, h));
     }
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(sum);
+}
+
+std::int32_t adaptAndPredictSse2Any(
+    std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order, int direction)
+{
+    if (direction > 0)
+        return adaptAndPredictSse2<1>(weights, steps, history, order);
+    if (direction < 0)
+        return adaptAndPredictSse2<-1>(weights, steps, history, order);
+    return adaptAndPredictSse2<0>(weights, steps, history, order);
+}
+
+// Orders are multiples of 16, so whole 256-bit vectors cover them.
+template <int Direction>
+__attribute__((target("avx2"))) std::int32_t adaptAndPredictAvx2(
+    std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int i = 0; i < order; i += 16) {
+        __m256i* w = reinterpret_cast<__m256i*>(weights + i);
+        __m256i v = _mm256_loadu_si256(w);
+        if constexpr (Direction != 0) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
+            v = Direction > 0 ? _mm256_add_epi16(v, s) : _mm256_sub_epi16(v, s);
+            _mm256_storeu_si256(w, v);
+        }
+        const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(history + i));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(v, h));
+    }
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(s);
+}
+
+__attribute__((target("avx2"))) std::int32_t adaptAndPredictAvx2Any(
+    std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order, int direction)
+{
+    if (direction > 0)
+        return adaptAndPredictAvx2<1>(weights, steps, history, order);
+    if (direction < 0)
+        return adaptAndPredictAvx2<-1>(weights, steps, history, order);
+    return adaptAndPredictAvx2<0>(weights, steps, history, order);
+}
+#endif
+
+AdaptAndPredict chooseAdaptAndPredict()
+{
+#if APE_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return adaptAndPredictAvx2Any;
+    return adaptAndPredictSse2Any;
 #else
-    std::uint32_t sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += static_cast<std::uint32_t>(a[i] * b[i]);
-    return static_cast<std::int32_t>(sum);
+    return adaptAndPredictPlain;
 #endif
 }
 
-// weights += direction * steps, 16-bit wrapping; direction is -1 or +1.
-void adaptWeights(std::int16_t* weights, const std::int16_t* steps, int count, bool add)
-{
-#if defined(__SSE2__)
-    for (int i = 0; i < count; i += 8) {
-        __m128i* w = reinterpret_cast<__m128i*>(weights + i);
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + i));
-        const __m128i v = _mm_loadu_si128(w);
-        _mm_storeu_si128(w, add ? _mm_add_epi16(v, s) : _mm_sub_epi16(v, s));
-    }
-#else
-    for (int i = 0; i < count; ++i)
-        weights[i] = static_cast<std::int16_t>(add ? weights[i] + steps[i] : weights[i] - steps[i]);
-#endif
-}
+const AdaptAndPredict adaptAndPredict = chooseAdaptAndPredict();
 
 } // namespace
 
@@ -59,32 +119,39 @@ ApeNeuralFilter::ApeNeuralFilter(int order, int fractionBits)
     : m_order(order)
     , m_fractionBits(fractionBits)
     , m_weights(order, 0)
-    , m_history(order + kWindowSlack, 0)
-    , m_steps(order + kWindowSlack, 0)
-    , m_position(order)
+    , m_history(order + 1 + kWindowSlack, 0)
+    , m_steps(order + 1 + kWindowSlack, 0)
+    , m_position(order + 1)
 {
 }
 
 void ApeNeuralFilter::slideWindow()
 {
-    std::memmove(m_history.data(), m_history.data() + m_position - m_order, m_order * sizeof(std::int16_t));
-    std::memmove(m_steps.data(), m_steps.data() + m_position - m_order, m_order * sizeof(std::int16_t));
-    m_position = m_order;
+    const std::size_t keep = m_order + 1;
+    std::memmove(m_history.data(), m_history.data() + m_position - keep, keep * sizeof(std::int16_t));
+    std::memmove(m_steps.data(), m_steps.data() + m_position - keep, keep * sizeof(std::int16_t));
+    m_position = keep;
 }
 
+// The weights move with the sign of the previous output along the steps that
+// were current then; that update is applied here, just before the weights are
+// used again, and the steps only age (halve) after it.
 std::int32_t ApeNeuralFilter::step(std::int32_t input)
 {
-    const std::int16_t* window = m_history.data() + m_position - m_order;
-    const std::int16_t* steps = m_steps.data() + m_position - m_order;
-    const std::int32_t dot = dotProduct(m_weights.data(), window, m_order);
-    const std::int32_t rounded
-        = static_cast<std::int32_t>(static_cast<std::uint32_t>(dot) + (1u << (m_fractionBits - 1)));
-    const std::int32_t output = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(input) - static_cast<std::uint32_t>(rounded >> m_fractionBits));
+    const std::int32_t dot = adaptAndPredict(m_weights.data(), m_steps.data() + m_position - 1 - m_order,
+        m_history.data() + m_position - m_order, m_order, m_pendingDirection);
+    if (m_pendingHalving) {
+        // Steps of the previous value's neighbours at ages 1, 2 and 8.
+        std::int16_t* newest = m_steps.data() + m_position - 1;
+        newest[-1] = static_cast<std::int16_t>(newest[-1] >> 1);
+        newest[-2] = static_cast<std::int16_t>(newest[-2] >> 1);
+        newest[-8] = static_cast<std::int16_t>(newest[-8] >> 1);
+    }
 
-    // Weights move towards reducing the error: along the sign of each history value.
-    if (output != 0)
-        adaptWeights(m_weights.data(), steps, m_order, output > 0);
+    const std::uint32_t rounded = static_cast<std::uint32_t>(dot) + (1u << (m_fractionBits - 1));
+    const std::int32_t output = static_cast<std::int32_t>(static_cast<std::uint32_t>(input)
+        - static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded) >> m_fractionBits));
+    m_pendingDirection = (output > 0) - (output < 0);
 
     // Bigger steps for values that stand out from the recent average level.
     const std::int32_t magnitude = std::abs(input);
@@ -100,10 +167,7 @@ std::int32_t ApeNeuralFilter::step(std::int32_t input)
         slideWindow();
     m_history[m_position] = saturate16(input);
     m_steps[m_position] = stepSize;
-    // Steps shrink as the value ages: halved at ages 1, 2 and 8.
-    m_steps[m_position - 1] = static_cast<std::int16_t>(m_steps[m_position - 1] >> 1);
-    m_steps[m_position - 2] = static_cast<std::int16_t>(m_steps[m_position - 2] >> 1);
-    m_steps[m_position - 8] = static_cast<std::int16_t>(m_steps[m_position - 8] >> 1);
+    m_pendingHalving = true;
     ++m_position;
     return output;
 }

@@ -21,6 +21,10 @@ private:
     int m_order;
     int m_fractionBits;
     std::int32_t m_average = 0;
+    // Sign of the previous output: the weight update it calls for is done
+    // in the same pass as the next prediction.
+    int m_pendingDirection = 0;
+    bool m_pendingHalving = false;
     std::vector<std::int16_t> m_weights;
     // History of saturated inputs and their adaption steps; the newest value
     // sits at m_position - 1 and the window is the last m_order entries.
