@@ -97,38 +97,51 @@ ComponentError ApeEncoder::submitFrame()
 {
     const std::size_t blocks = m_collected.size() / static_cast<std::size_t>(m_format.bytesPerFrame());
     m_lastFrameBlocks = static_cast<std::uint32_t>(blocks);
-    const ApeFrameEncoder* encoder = m_frameEncoder.get();
-    if (blocks < kInlineBlocks && m_inFlight.empty()) {
-        std::promise<std::vector<std::uint8_t>> done;
-        done.set_value(encoder->encode(m_collected.data(), blocks));
-        m_inFlight.push_back(done.get_future());
-        m_collected.clear();
-    } else {
-        while (m_inFlight.size() >= m_maxInFlight) {
-            if (auto err = writeOldestFrame(); err.failed())
-                return err;
-        }
-        std::vector<std::uint8_t> pcm;
-        pcm.reserve(m_collected.capacity());
-        pcm.swap(m_collected);
-        m_inFlight.push_back(std::async(std::launch::async,
-            [encoder, blocks, pcm = std::move(pcm)] { return encoder->encode(pcm.data(), blocks); }));
+    const bool runHere = blocks < kInlineBlocks && m_inFlight.empty();
+    while (!runHere && m_inFlight.size() >= m_maxInFlight) {
+        if (auto err = writeOldestFrame(); err.failed())
+            return err;
     }
+
+    std::unique_ptr<FrameJob> job;
+    if (m_freeJobs.empty()) {
+        job = std::make_unique<FrameJob>();
+    } else {
+        job = std::move(m_freeJobs.back());
+        m_freeJobs.pop_back();
+    }
+    job->pcm.swap(m_collected);
+    m_collected.clear();
+    m_collected.reserve(job->pcm.capacity());
+
+    const ApeFrameEncoder* encoder = m_frameEncoder.get();
+    FrameJob* work = job.get();
+    auto run = [encoder, work, blocks] { encoder->encode(work->pcm.data(), blocks, work->scratch, work->bytes); };
+    std::future<void> done;
+    if (runHere) {
+        std::packaged_task<void()> task(run);
+        done = task.get_future();
+        task();
+    } else {
+        done = std::async(std::launch::async, run);
+    }
+    m_inFlight.push_back({std::move(job), std::move(done)});
     return {};
 }
 
 ComponentError ApeEncoder::writeOldestFrame()
 {
-    std::vector<std::uint8_t> bytes;
+    InFlight oldest = std::move(m_inFlight.front());
+    m_inFlight.pop_front();
     try {
-        bytes = m_inFlight.front().get();
+        oldest.done.get();
     } catch (const std::exception& e) {
-        m_inFlight.pop_front();
         return {kErrEncoderFailed, QStringLiteral("APE encoding failed: %1").arg(QString::fromLocal8Bit(e.what()))};
     }
-    m_inFlight.pop_front();
     m_seekTable.push_back(static_cast<std::uint32_t>(m_streamBytes));
-    return appendStream(bytes);
+    const ComponentError err = appendStream(oldest.job->bytes);
+    m_freeJobs.push_back(std::move(oldest.job));
+    return err;
 }
 
 // The frame stream is stored as 32-bit words with their bytes reversed,

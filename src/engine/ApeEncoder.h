@@ -41,8 +41,19 @@ private:
 
     std::uint32_t m_blocksPerFrame = 0;
     std::size_t m_maxInFlight = 1;
+    // A frame on its way through a worker; its buffers are reused by later frames.
+    struct FrameJob {
+        std::vector<std::uint8_t> pcm;
+        ApeFrameEncoder::Scratch scratch;
+        std::vector<std::uint8_t> bytes;
+    };
+    struct InFlight {
+        std::unique_ptr<FrameJob> job;
+        std::future<void> done;
+    };
     std::vector<std::uint8_t> m_collected;
-    std::deque<std::future<std::vector<std::uint8_t>>> m_inFlight;
+    std::vector<std::unique_ptr<FrameJob>> m_freeJobs;
+    std::deque<InFlight> m_inFlight;
 
     std::uint32_t m_reservedFrames = 0;
     std::uint64_t m_dataStart = 0;

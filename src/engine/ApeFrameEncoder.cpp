@@ -6,6 +6,7 @@
 #include "engine/ApeResidualCoder.h"
 
 #include <algorithm>
+#include <future>
 
 extern "C" {
 #include <libavutil/crc.h>
@@ -27,6 +28,8 @@ constexpr std::uint32_t kFlagSilentStereo = 7;
 constexpr std::uint32_t kFlagSilentMono = 1;
 constexpr std::uint32_t kFlagPseudoStereo = 4;
 constexpr std::uint32_t kCrcHasFlags = 0x80000000u;
+// Frames at least this long filter their two channels on two threads.
+constexpr std::size_t kParallelBlocks = 16384;
 
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -111,10 +114,54 @@ void ApeFrameEncoder::filter(std::vector<std::int32_t>& residuals) const
         ApeNeuralFilter(f.order, f.fractionBits).encode(residuals.data(), residuals.size());
 }
 
-std::vector<std::uint8_t> ApeFrameEncoder::encode(const std::uint8_t* pcm, std::size_t blocks) const
+void ApeFrameEncoder::filterPair(std::vector<std::int32_t>& x, std::vector<std::int32_t>& y) const
 {
-    std::vector<std::int32_t> left;
-    std::vector<std::int32_t> right;
+    // The channels' filters are independent: long frames run them side by side.
+    if (m_level.filters.empty() || x.size() < kParallelBlocks) {
+        filter(x);
+        filter(y);
+        return;
+    }
+    auto other = std::async(std::launch::async, [this, &x] { filter(x); });
+    filter(y);
+    other.get();
+}
+
+void ApeFrameEncoder::encodeMono(std::vector<std::int32_t>& samples, ApeRangeEncoder& coder) const
+{
+    ApePredictor::encodeMono(samples.data(), samples.data(), samples.size());
+    filter(samples);
+    ApeResidualCoder channel(coder);
+    for (std::int32_t r : samples)
+        channel.encode(r);
+}
+
+void ApeFrameEncoder::encodeStereo(
+    std::vector<std::int32_t>& left, std::vector<std::int32_t>& right, ApeRangeEncoder& coder) const
+{
+    // Mid/side-like decorrelation: y = right - left, x = left + y / 2.
+    std::vector<std::int32_t>& x = left;
+    std::vector<std::int32_t>& y = right;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const std::int32_t side = right[i] - left[i];
+        y[i] = side;
+        x[i] = left[i] + side / 2;
+    }
+    ApePredictor::encodeStereo(x.data(), y.data(), x.data(), y.data(), x.size());
+    filterPair(x, y);
+    ApeResidualCoder coderY(coder);
+    ApeResidualCoder coderX(coder);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        coderY.encode(y[i]);
+        coderX.encode(x[i]);
+    }
+}
+
+void ApeFrameEncoder::encode(
+    const std::uint8_t* pcm, std::size_t blocks, Scratch& scratch, std::vector<std::uint8_t>& out) const
+{
+    std::vector<std::int32_t>& left = scratch.first;
+    std::vector<std::int32_t>& right = scratch.second;
     unpack(pcm, blocks, left, right);
 
     std::uint32_t flags = 0;
@@ -124,7 +171,7 @@ std::vector<std::uint8_t> ApeFrameEncoder::encode(const std::uint8_t* pcm, std::
     else if (stereo && left == right)
         flags = kFlagPseudoStereo;
 
-    std::vector<std::uint8_t> out;
+    out.clear();
     out.reserve(blocks * m_channels * 2 + 64);
     const std::uint32_t crc = frameCrc(pcm, blocks * m_channels * (m_bitsPerSample / 8)) >> 1;
     putBigEndian(out, flags ? crc | kCrcHasFlags : crc);
@@ -132,39 +179,9 @@ std::vector<std::uint8_t> ApeFrameEncoder::encode(const std::uint8_t* pcm, std::
         putBigEndian(out, flags);
 
     ApeRangeEncoder coder(out);
-    if (flags == kFlagSilentStereo || flags == kFlagSilentMono) {
-        coder.finish();
-        return out;
-    }
-
-    if (!stereo || flags == kFlagPseudoStereo) {
-        std::vector<std::int32_t> residuals(blocks);
-        ApePredictor::encodeMono(left.data(), residuals.data(), blocks);
-        filter(residuals);
-        ApeResidualCoder channel(coder);
-        for (std::int32_t r : residuals)
-            channel.encode(r);
-        coder.finish();
-        return out;
-    }
-
-    // Mid/side-like decorrelation: y = right - left, x = left + y / 2.
-    for (std::size_t i = 0; i < blocks; ++i) {
-        const std::int32_t y = right[i] - left[i];
-        right[i] = y;
-        left[i] = left[i] + y / 2;
-    }
-    std::vector<std::int32_t> resX(blocks);
-    std::vector<std::int32_t> resY(blocks);
-    ApePredictor::encodeStereo(left.data(), right.data(), resX.data(), resY.data(), blocks);
-    filter(resX);
-    filter(resY);
-    ApeResidualCoder coderY(coder);
-    ApeResidualCoder coderX(coder);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        coderY.encode(resY[i]);
-        coderX.encode(resX[i]);
-    }
+    if (flags == kFlagPseudoStereo || (!stereo && flags == 0))
+        encodeMono(left, coder);
+    else if (flags == 0)
+        encodeStereo(left, right, coder);
     coder.finish();
-    return out;
 }

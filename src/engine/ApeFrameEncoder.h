@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+class ApeRangeEncoder;
+
 // What one compression level changes: its number in the header, the frame
 // length and the cascade of long filters (applied in the order listed).
 struct ApeLevelSpec {
@@ -27,12 +29,22 @@ public:
 
     ApeFrameEncoder(int level, int channels, int bitsPerSample);
 
-    std::vector<std::uint8_t> encode(const std::uint8_t* pcm, std::size_t blocks) const;
+    // Working memory of one frame, kept by the caller between frames.
+    struct Scratch {
+        std::vector<std::int32_t> first;
+        std::vector<std::int32_t> second;
+    };
+
+    // Replaces out with the frame's bytes.
+    void encode(const std::uint8_t* pcm, std::size_t blocks, Scratch& scratch, std::vector<std::uint8_t>& out) const;
 
 private:
     void unpack(const std::uint8_t* pcm, std::size_t blocks, std::vector<std::int32_t>& first,
         std::vector<std::int32_t>& second) const;
     void filter(std::vector<std::int32_t>& residuals) const;
+    void filterPair(std::vector<std::int32_t>& x, std::vector<std::int32_t>& y) const;
+    void encodeMono(std::vector<std::int32_t>& samples, ApeRangeEncoder& coder) const;
+    void encodeStereo(std::vector<std::int32_t>& left, std::vector<std::int32_t>& right, ApeRangeEncoder& coder) const;
 
     const ApeLevelSpec& m_level;
     int m_channels;
