@@ -100,31 +100,34 @@ void TestApeEncoder::decodersRestoreInput_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("bits");
     QTest::addColumn<qint64>("frames");
+    QTest::addColumn<bool>("checkMd5");
 
     const char* names[] = {"fast", "normal", "high", "extra high", "insane"};
     for (int level = 0; level < ApeFrameEncoder::kLevels; ++level) {
         const qint64 frameLength = ApeFrameEncoder::level(level).blocksPerFrame;
-        auto row = [&](const char* what, Kind kind, int rate, int channels, int bits, qint64 frames) {
-            QTest::addRow("%s: %s", names[level], what)
-                << level << static_cast<int>(kind) << rate << channels << bits << frames;
-        };
+        // jmac's MD5 check is slow; it runs where the header layout differs.
+        auto row
+            = [&](const char* what, Kind kind, int rate, int channels, int bits, qint64 frames, bool checkMd5 = false) {
+                  QTest::addRow("%s: %s", names[level], what)
+                      << level << static_cast<int>(kind) << rate << channels << bits << frames << checkMd5;
+              };
         row("silence", Kind::Silence, 44100, 2, 16, 44100);
         row("full-scale square", Kind::Square, 44100, 2, 16, 44100);
         row("sine sweep", Kind::Sweep, 44100, 2, 16, 66150);
         row("white noise", Kind::Noise, 44100, 2, 16, 44100);
-        row("music", Kind::Music, 44100, 2, 16, 132300);
+        row("music", Kind::Music, 44100, 2, 16, 132300, true);
         row("identical channels", Kind::Identical, 44100, 2, 16, 44100);
-        row("mono 8-bit", Kind::Music, 11025, 1, 8, 22050);
+        row("mono 8-bit", Kind::Music, 11025, 1, 8, 22050, true);
         row("stereo 8-bit noise", Kind::Noise, 22050, 2, 8, 22051);
         row("mono 16-bit sweep", Kind::Sweep, 32000, 1, 16, 32000);
-        row("stereo 24-bit", Kind::Music, 48000, 2, 24, 48000);
+        row("stereo 24-bit", Kind::Music, 48000, 2, 24, 48000, true);
         row("mono 24-bit noise", Kind::Noise, 96000, 1, 24, 48001);
         row("one sample", Kind::Noise, 44100, 2, 16, 1);
-        row("full frame and a remainder", Kind::Music, 8000, 1, 8, frameLength + 1234);
+        row("full frame and a remainder", Kind::Music, 8000, 1, 8, frameLength + 1234, true);
         row("exact frame multiple", Kind::Sweep, 8000, 1, 16, frameLength * (level < 3 ? 2 : 1));
         if (level < 2)
-            row("more frames than the reserved seek table", Kind::Sweep, 1000, 1, 8, frameLength * 10 + 5);
-        QTest::addRow("%s: demo disc track", names[level]) << level << -1 << 44100 << 2 << 16 << qint64(0);
+            row("more frames than the reserved seek table", Kind::Sweep, 1000, 1, 8, frameLength * 10 + 5, true);
+        QTest::addRow("%s: demo disc track", names[level]) << level << -1 << 44100 << 2 << 16 << qint64(0) << false;
     }
 }
 
@@ -136,6 +139,7 @@ void TestApeEncoder::decodersRestoreInput()
     QFETCH(int, channels);
     QFETCH(int, bits);
     QFETCH(qint64, frames);
+    QFETCH(bool, checkMd5);
 
     QByteArray pcm;
     if (kind < 0) {
@@ -161,8 +165,10 @@ void TestApeEncoder::decodersRestoreInput()
     QVERIFY2(decoded.open(QIODevice::ReadOnly), jmac.err.constData());
     QVERIFY2(decoded.readAll() == ApeSignals::wavFile(pcm, rate, channels, bits), "jmac decodes a different WAV file");
 
-    const Run verify = run("jmac", {"v", ape});
-    QVERIFY2(!verify.err.contains("Exception") && !verify.out.contains("Exception"), verify.err.constData());
+    if (checkMd5) {
+        const Run verify = run("jmac", {"v", ape});
+        QVERIFY2(!verify.err.contains("Exception") && !verify.out.contains("Exception"), verify.err.constData());
+    }
 
     const Run probe = run("ffprobe",
         {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts", "-of", "default=noprint_wrappers=1",
