@@ -148,7 +148,7 @@ private slots:
         EngineComponentFactory factory;
         const auto reader = factory.createDiscReader();
         const auto writer = factory.createDiscWriter();
-        QVERIFY(reader && writer && factory.createFileTranscoder());
+        QVERIFY(reader && writer && factory.createFileTranscoder() && factory.createPreviewPlayback());
         QStringList read;
         QStringList write;
         reader->GetDrives(read);
