@@ -7,6 +7,7 @@
 #include "components/ComponentFactory.h"
 #include "converter/ConverterFormatPanels.h"
 #include "converter/g_frmConverter.h"
+#include "fakes/FakeComponentFactory.h"
 #include "fakes/FakeFileTranscoder.h"
 #include "fakes/ScriptedMessageBoxes.h"
 #include "fakes/TestSupport.h"
@@ -33,25 +34,6 @@ using Codecs = QList<QPair<QString, QStringList>>;
 
 const Codecs kCodecs = {
     {"Codec A", {"A 64 kbps", "A 128 kbps"}}, {"Codec B", {}}, {"Codec C", {"C 96 kbps", "C 160 kbps", "C 192 kbps"}}};
-
-class FakeFactory : public ComponentFactory {
-public:
-    Codecs codecs = kCodecs;
-    QList<Event> script;
-    QPointer<FakeFileTranscoder> last;
-
-    std::unique_ptr<DiscReader> createDiscReader() override { return nullptr; }
-    std::unique_ptr<DiscWriter> createDiscWriter() override { return nullptr; }
-    std::unique_ptr<PreviewPlayback> createPreviewPlayback() override { return nullptr; }
-    std::unique_ptr<FileTranscoder> createFileTranscoder() override
-    {
-        auto transcoder = std::make_unique<FakeFileTranscoder>();
-        transcoder->setWmaLists(codecs);
-        transcoder->setScript(script);
-        last = transcoder.get();
-        return transcoder;
-    }
-};
 
 class ScriptedFileDialogs : public FileDialogService {
 public:
@@ -149,13 +131,15 @@ private slots:
 
 private:
     std::unique_ptr<g_frmConverter> open();
-    FakeFileTranscoder* fake() const { return m_factory->last; }
+    FakeFileTranscoder* fake() const { return m_factory->lastFileTranscoder; }
     QString makeFile(const QString& name, const QByteArray& content = "RIFF");
     void startConversion(g_frmConverter& w);
 
     std::unique_ptr<ScratchHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
-    FakeFactory* m_factory = nullptr;
+    FakeComponentFactory* m_factory = nullptr;
+    Codecs m_codecs;
+    QList<Event> m_script;
     ScriptedFileDialogs* m_dialogs = nullptr;
     ScriptedMessageBoxes* m_boxes = nullptr;
     QString m_startFolder;
@@ -170,9 +154,13 @@ void tst_ConverterWindow::initTestCase()
 
 void tst_ConverterWindow::init()
 {
-    auto factory = std::make_unique<FakeFactory>();
-    m_factory = factory.get();
-    ComponentFactory::setInstance(std::move(factory));
+    m_factory = &FakeComponentFactory::install();
+    m_codecs = kCodecs;
+    m_script.clear();
+    m_factory->onTranscoderCreated = [this](FakeFileTranscoder& transcoder) {
+        transcoder.setWmaLists(m_codecs);
+        transcoder.setScript(m_script);
+    };
     auto dialogs = std::make_unique<ScriptedFileDialogs>();
     m_dialogs = dialogs.get();
     FileDialogService::setInstance(std::move(dialogs));
@@ -261,7 +249,7 @@ void tst_ConverterWindow::everyTextFitsAndNothingOverlaps_data()
 void tst_ConverterWindow::everyTextFitsAndNothingOverlaps()
 {
     QFETCH(QString, format);
-    m_factory->codecs = {{"Windows Media Audio V2", {"192 kbps, 48 kHz, stereo", "128 kbps, 44 kHz, stereo"}}};
+    m_codecs = {{"Windows Media Audio V2", {"192 kbps, 48 kHz, stereo", "128 kbps, 44 kHz, stereo"}}};
     auto w = open();
     setControl(w.get(), "cboConvertTo=" + format);
     const QRect client = w->rect();
@@ -598,7 +586,7 @@ void tst_ConverterWindow::settingsHandedOver()
 
 void tst_ConverterWindow::emptyWmaListsHandOverMinusOne()
 {
-    m_factory->codecs.clear();
+    m_codecs.clear();
     auto w = open();
     QCOMPARE(w->PicStatus->cboWMACodecs->count(), 0);
     QCOMPARE(w->PicStatus->cboWMAFormat->count(), 0);
@@ -631,7 +619,7 @@ void tst_ConverterWindow::eventsShowTheOutcome()
     QFETCH(bool, bold);
     QFETCH(bool, convertEnabled);
     QFETCH(int, progress);
-    m_factory->script = script;
+    m_script = script;
     auto w = open();
     startConversion(*w);
     QVERIFY(!w->cmdConvert->isEnabled());
@@ -643,7 +631,7 @@ void tst_ConverterWindow::eventsShowTheOutcome()
 
 void tst_ConverterWindow::errorCaptionIsBoldUntilTheNextConversion()
 {
-    m_factory->script = {{Event::Error, 5, "Access denied"}};
+    m_script = {{Event::Error, 5, "Access denied"}};
     auto w = open();
     startConversion(*w);
     QTRY_COMPARE(w->lblProgress->text(), QString("Access denied (5)"));
