@@ -26,10 +26,12 @@ bool IsLegalFileName(const QString& name)
 
 bool FileIsThere(const QString& path)
 {
+    return !QFileInfo(path).fileName().startsWith('.') && FileWouldBeReplaced(path);
+}
+
+bool FileWouldBeReplaced(const QString& path)
+{
     if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    if (info.fileName().startsWith('.'))
         return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).constData()), ec);

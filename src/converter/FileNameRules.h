@@ -14,3 +14,7 @@ bool IsLegalFileName(const QString& name);
 // Whether a file of that name can be found: a folder, a hidden file or
 // anything that is not a regular file (device, pipe, socket) counts as missing.
 bool FileIsThere(const QString& path);
+
+// Whether a regular file, hidden or not, lies at that path: a conversion
+// would replace it.
+bool FileWouldBeReplaced(const QString& path);

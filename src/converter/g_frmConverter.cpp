@@ -285,7 +285,8 @@ void g_frmConverter::cmdConvert_Click()
         ShowErrorBalloon(txtDest);
         return;
     }
-    if (FileIsThere(target)) {
+    // Hidden files are asked about too: the finished file would replace them.
+    if (FileWouldBeReplaced(target)) {
         const QString title = AppIdentity().ProductName + " " + AppIdentity().Version;
         if (MsgBox(target + " already exists, replace it?", vbOKCancel + vbInformation, title, this) == vbCancel)
             return;

@@ -662,17 +662,21 @@ void tst_ConverterWindow::stopAsksTheTranscoderAndWaitsForItsAnswer()
 
 void tst_ConverterWindow::replaceQuestion_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("starts");
-    QTest::newRow("OK") << int(vbOK) << true;
-    QTest::newRow("Cancel") << int(vbCancel) << false;
+    QTest::newRow("OK") << "song.wav.MP3" << int(vbOK) << true;
+    QTest::newRow("Cancel") << "song.wav.MP3" << int(vbCancel) << false;
+    // A hidden file would be replaced without a word otherwise.
+    QTest::newRow("hidden target, Cancel") << ".song.MP3" << int(vbCancel) << false;
 }
 
 void tst_ConverterWindow::replaceQuestion()
 {
     QFETCH(int, answer);
     QFETCH(bool, starts);
-    const QString target = makeFile("song.wav.MP3", "old");
+    QFETCH(QString, name);
+    const QString target = makeFile(name, "old");
     m_boxes->queueAnswer(answer);
     auto w = open();
     w->txtSource->setText(makeFile("song.wav"));
