@@ -3,6 +3,7 @@
 # saves screenshots of the whole screen into a folder:
 #   main.png   the main window after start
 #   about.png  the about box over the main window
+#   tracks.png the track list page (Next pressed once)
 # Usage: scripts/screenshot.sh OUTPUT_FOLDER   (build first; TARVELL_BUILD_DIR picks the build)
 set -eu
 if [ $# -ne 1 ]; then
@@ -60,3 +61,4 @@ shoot() {
 
 shoot main
 shoot about TARVELL_OPEN_ABOUT=1
+shoot tracks TARVELL_PRESS_NEXT=1

@@ -81,5 +81,9 @@ int Main(int argc, char** argv)
     // Lets scripts/screenshot.sh picture the about box of the running program.
     if (qEnvironmentVariableIsSet("TARVELL_OPEN_ABOUT"))
         QTimer::singleShot(0, mainWindow.get(), &frmMain::lblAbout_Click);
+    // Lets it picture the later wizard pages: presses Next that many times.
+    const int nextPresses = qEnvironmentVariableIntValue("TARVELL_PRESS_NEXT");
+    for (int i = 0; i < nextPresses; ++i)
+        QTimer::singleShot(0, mainWindow.get(), &frmMain::cmdNext_Click);
     return QApplication::exec();
 }

@@ -8,13 +8,18 @@
 #include "app/mdlOptions.h"
 #include "app/mdlTrans.h"
 #include "components/ComponentFactory.h"
+#include "jobs/PreviewControls.h"
 #include "winutil/BalloonTip.h"
 #include "winutil/MessageBoxService.h"
 #include "winutil/ProgramFont.h"
 #include "winutil/WinUnits.h"
 #include "winutil/mdlFunctions.h"
 #include "winutil/mdlSetFormIcon32.h"
+#include "wizard/GeneralPage.h"
 #include "wizard/HeaderLinkLabel.h"
+#include "wizard/TrackGrid.h"
+#include "wizard/TracksPage.h"
+#include "wizard/WizardNavigation.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -91,6 +96,9 @@ frmMain::frmMain(QWidget* parent)
     buildHeader();
     createComponents();
     layoutLinks();
+    m_navigation = std::make_unique<WizardNavigation>(*this);
+    connect(cmdNext, &QPushButton::clicked, this, &frmMain::cmdNext_Click);
+    connect(cmdBack, &QPushButton::clicked, this, &frmMain::cmdBack_Click);
 }
 
 frmMain::~frmMain()
@@ -154,6 +162,11 @@ void frmMain::buildPages()
     chkOpenDestFolder = makeCheckBox(froProg, "chkOpenDestFolder", "Eject CD", 360, 1680);
     chkPlaySound = makeCheckBox(froProg, "chkPlaySound", "Play sound", 2160, 1680);
     chkTurnOffComputer = makeCheckBox(froProg, "chkTurnOffComputer", "Turn off computer", 3960, 1680);
+
+    generalPage = new GeneralPage(*this, froGeneral);
+    cboDevices = generalPage->cboDevices;
+    tracksPage = new TracksPage(froTracksList, [this] { return generalPage->driveLetter(); });
+    cGrid1 = tracksPage->cGrid1;
 }
 
 void frmMain::buildBottom()
@@ -251,6 +264,7 @@ void frmMain::loadPreviewPlayer()
 {
     if (ComponentFactory* factory = ComponentFactory::instance())
         cPreview1 = factory->createPreviewPlayback();
+    tracksPage->preview->setPlayer(cPreview1.get());
 }
 
 void frmMain::loadRightToLeft()
@@ -269,7 +283,7 @@ void frmMain::loadSettings()
 
 void frmMain::loadPreviewToolbar()
 {
-    // The preview toolbar (play and stop) is built here by the track list page.
+    tracksPage->preview->buildToolbar();
 }
 
 void frmMain::loadCopiesList()
@@ -284,12 +298,70 @@ void frmMain::loadRipFolder()
 
 void frmMain::SetGridHeaders()
 {
-    // The track grid's columns are prepared here by the track list page.
+    tracksPage->SetGridHeaders();
 }
 
 void frmMain::FillReaderDrives()
 {
-    // The reader drives are listed here by the general page.
+    generalPage->FillReaderDrives();
+}
+
+void frmMain::ShowTracks()
+{
+    generalPage->ShowTracks();
+}
+
+void frmMain::SelectAll(bool bSelect)
+{
+    tracksPage->SelectAll(bSelect);
+}
+
+int frmMain::CountCheckedTracks() const
+{
+    return tracksPage->CountCheckedTracks();
+}
+
+void frmMain::HidePages()
+{
+    for (QWidget* page : {froGeneral, froTracksList, froToCDs, froToFiles, froProg})
+        page->hide();
+}
+
+void frmMain::setPageTitle(const QString& title)
+{
+    Label2->setText(title);
+    Label2->adjustSize();
+}
+
+void frmMain::cmdNext_Click()
+{
+    m_navigation->cmdNext_Click();
+}
+
+void frmMain::cmdBack_Click()
+{
+    m_navigation->cmdBack_Click();
+}
+
+bool frmMain::CheckDestinationFolder()
+{
+    // The rip destination page checks its folder here.
+    return true;
+}
+
+void frmMain::PresetRipFormat(const QString&)
+{
+    // The rip destination page selects the format here.
+}
+
+void frmMain::WriteInformationAndLogHeader()
+{
+    // The progress page builds the summary and writes the log header here.
+}
+
+void frmMain::StartJob()
+{
+    // The job driver starts the job here.
 }
 
 void frmMain::FillWriterDrives()
@@ -437,6 +509,7 @@ void frmMain::releaseResources()
         cPreview1->Close();
     cDiscReader1.reset();
     cDiscWriter1.reset();
+    tracksPage->preview->setPlayer(nullptr);
     cPreview1.reset();
     if (cTextBoxBalloon1) {
         cTextBoxBalloon1->hide();

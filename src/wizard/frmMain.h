@@ -9,7 +9,12 @@
 #include <memory>
 
 class BalloonTip;
+class GeneralPage;
 class HeaderLinkLabel;
+class QComboBox;
+class TrackGrid;
+class TracksPage;
+class WizardNavigation;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -82,10 +87,46 @@ public:
     QCheckBox* chkTurnOffComputer = nullptr;
     QCheckBox* chkPlaySound = nullptr;
 
+    // The first two pages, and the controls of theirs that the jobs use.
+    GeneralPage* generalPage = nullptr;
+    TracksPage* tracksPage = nullptr;
+    QComboBox* cboDevices = nullptr; // the source drives; the first character is the letter
+    TrackGrid* cGrid1 = nullptr;     // one row per track, row = track number
+
+    // Controls of the later pages that the wizard's buttons change. The pages
+    // that own them set these when they build themselves; while one is null
+    // the wizard leaves that control alone.
+    QLineEdit* txtToPath = nullptr;        // the rip folder; every press makes it end with "/"
+    QLabel* lblStatus = nullptr;           // the progress page's status line
+    QWidget* lblOpenDestFolder = nullptr;  // shown for rips, hidden for disc copies
+
     // Components, created through the installed factory (null without one).
     std::unique_ptr<DiscReader> cDiscReader1;
     std::unique_ptr<DiscWriter> cDiscWriter1;
     std::unique_ptr<PreviewPlayback> cPreview1;
+
+    // Source drives and tracks.
+    void FillReaderDrives();
+    void ShowTracks();
+    void SetGridHeaders();
+    void SelectAll(bool bSelect);
+    int CountCheckedTracks() const;
+
+    // Wizard.
+    void HidePages();
+    // Sets the page title in the header band.
+    void setPageTitle(const QString& title);
+
+    // Calls from the wizard into the job pages, which fill them in.
+    // The rip destination page checks its folder (it may offer to create it);
+    // false keeps the wizard on that page.
+    bool CheckDestinationFolder();
+    // Selects the format in the rip destination page's format list and shows its panel.
+    void PresetRipFormat(const QString& format);
+    // Builds sInformation for the job kind in sJobKind and writes the log header.
+    void WriteInformationAndLogHeader();
+    // Starts the job chosen on the pages; the buttons are already in their running state.
+    void StartJob();
 
     // The window's own settings store while it is loaded.
     RegistryRoutines* settingsStore() const { return m_settings.get(); }
@@ -96,6 +137,8 @@ public slots:
     void lblConvertrer_Click();
     void lblHelp_Click();
     void lblAbout_Click();
+    void cmdNext_Click();
+    void cmdBack_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,13 +167,12 @@ private:
     void loadPreviewToolbar();
     void loadCopiesList();
     void loadRipFolder();
-    void SetGridHeaders();
-    void FillReaderDrives();
     void FillWriterDrives();
     void loadFormatLists();
     void loadFormatDefaults();
 
     std::unique_ptr<RegistryRoutines> m_settings;
+    std::unique_ptr<WizardNavigation> m_navigation;
     bool m_loaded = false;
     bool m_centred = false;
 };
