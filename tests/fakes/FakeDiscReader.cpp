@@ -125,6 +125,8 @@ QueryResult<QString> FakeDiscReader::TrackLength(int track)
         return noDisc<QString>();
     if (track < 1 || track > drive->tracks.size())
         return QueryResult<QString>::failure(22, QString("There is no track %1.").arg(track));
+    if (const int number = drive->tracks.at(track - 1).errorNumber)
+        return QueryResult<QString>::failure(number, QString("Track %1 cannot be read.").arg(track));
     return QueryResult<QString>::success(drive->tracks.at(track - 1).length);
 }
 
@@ -136,6 +138,8 @@ QueryResult<int> FakeDiscReader::TrackType(int track)
         return noDisc<int>();
     if (track < 1 || track > drive->tracks.size())
         return QueryResult<int>::failure(22, QString("There is no track %1.").arg(track));
+    if (const int number = drive->tracks.at(track - 1).errorNumber)
+        return QueryResult<int>::failure(number, QString("Track %1 cannot be read.").arg(track));
     return QueryResult<int>::success(drive->tracks.at(track - 1).type);
 }
 

@@ -19,6 +19,7 @@ public:
     struct Track {
         QString length; // "03:25"
         int type = 1;   // 1 = audio
+        int errorNumber = 0; // not 0: the queries of this track fail with this number
     };
     struct Drive {
         QString text;        // display text; the first character is its letter
