@@ -8,6 +8,7 @@
 #include "app/mdlOptions.h"
 #include "app/mdlTrans.h"
 #include "components/ComponentFactory.h"
+#include "converter/g_frmConverter.h"
 #include "jobs/PreviewControls.h"
 #include "winutil/BalloonTip.h"
 #include "winutil/MessageBoxService.h"
@@ -460,9 +461,17 @@ void frmMain::lblEvents_Click()
     // Opens the events dialog, modal, once that dialog is part of the program.
 }
 
+// Loading the converter takes a moment (it asks its transcoder for the
+// codec lists), so the pointer shows the wait until the window is ready.
 void frmMain::lblConvertrer_Click()
 {
-    // Opens the converter window, modal, once that window is part of the program.
+    lblConvertrer->setCursor(Qt::WaitCursor);
+    setCursor(Qt::WaitCursor);
+    g_frmConverter converter(this);
+    unsetCursor();
+    lblConvertrer->setCursor(Qt::PointingHandCursor);
+    converter.exec();
+    ResetMenuLbls();
 }
 
 void frmMain::lblHelp_Click()

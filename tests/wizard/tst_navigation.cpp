@@ -3,10 +3,13 @@
 #include "WizardFixture.h"
 
 #include "jobs/PreviewControls.h"
+#include "wizard/HeaderLinkLabel.h"
 #include "wizard/LinkLabel.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 const QString kStopQuestion = "Are you sure you want to stop this process ?";
@@ -323,6 +326,33 @@ private slots:
             QCOMPARE(m_fx.preview().count("Stop"), stops);
             QCOMPARE(position->text(), QString("00:00"));
         }
+    }
+
+    // The converter opens modally over the main window; once it is ready the
+    // pointers are back to normal, and closing it turns the links white.
+    void converterLinkOpensTheConverter()
+    {
+        auto w = m_fx.open();
+        w->lblConvertrer->setTextColor(QColor(239, 200, 104));
+        QString shown;
+        Qt::CursorShape windowPointer = Qt::BlankCursor;
+        Qt::CursorShape linkPointer = Qt::BlankCursor;
+        QTimer::singleShot(0, w.get(), [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            shown = dialog->metaObject()->className();
+            windowPointer = w->cursor().shape();
+            linkPointer = w->lblConvertrer->cursor().shape();
+            dialog->close();
+        });
+        click(w->lblConvertrer);
+        QCOMPARE(shown, QString("g_frmConverter"));
+        QCOMPARE(windowPointer, Qt::ArrowCursor);
+        QCOMPARE(linkPointer, Qt::PointingHandCursor);
+        for (HeaderLinkLabel* link : {w->lblOptions, w->lblEvents, w->lblConvertrer, w->lblHelp, w->lblAbout})
+            QCOMPARE(link->textColor(), QColor(Qt::white));
+        QVERIFY(w->isVisible());
     }
 };
 
