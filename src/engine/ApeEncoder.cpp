@@ -1,5 +1,6 @@
 #include "engine/ApeEncoder.h"
 
+#include "engine/ApeTag.h"
 #include "engine/AudioErrors.h"
 
 #include <QCryptographicHash>
@@ -36,7 +37,7 @@ ApeEncoder::~ApeEncoder()
     m_inFlight.clear();
 }
 
-ComponentError ApeEncoder::open(const QString& path, const PcmFormat& input, const AudioTags&)
+ComponentError ApeEncoder::open(const QString& path, const PcmFormat& input, const AudioTags& tags)
 {
     if (m_level < 0 || m_level >= ApeFrameEncoder::kLevels)
         return {kErrBadSettings, QStringLiteral("APE level %1 does not exist (0 to 4).").arg(m_level)};
@@ -50,6 +51,7 @@ ComponentError ApeEncoder::open(const QString& path, const PcmFormat& input, con
                 .arg(input.sampleRate)};
 
     m_format = input;
+    m_tag = ApeTag::build(tags);
     m_frameEncoder = std::make_unique<ApeFrameEncoder>(m_level, input.channels, input.bitsPerSample);
     m_blocksPerFrame = ApeFrameEncoder::level(m_level).blocksPerFrame;
     m_maxInFlight = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
@@ -184,6 +186,9 @@ ComponentError ApeEncoder::finish()
     if (auto err = appendStream(std::vector<std::uint8_t>(padding, 0)); err.failed())
         return err;
     if (auto err = writeHeaders(); err.failed())
+        return err;
+    // The tag follows everything the decoders read.
+    if (auto err = m_file.append(m_tag.constData(), static_cast<std::size_t>(m_tag.size())); err.failed())
         return err;
     return m_file.close();
 }

@@ -5,6 +5,7 @@
 #include "engine/ApeOutputFile.h"
 #include "engine/AudioEncoder.h"
 
+#include <QByteArray>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -35,6 +36,7 @@ private:
 
     int m_level;
     PcmFormat m_format;
+    QByteArray m_tag;
     std::unique_ptr<ApeFrameEncoder> m_frameEncoder;
     ApeOutputFile m_file;
     bool m_open = false;

@@ -88,6 +88,7 @@ class TestApeEncoder : public QObject {
 private slots:
     void decodersRestoreInput_data();
     void decodersRestoreInput();
+    void tagsReachPlayers();
     void rejectsWhatItCannotWrite_data();
     void rejectsWhatItCannotWrite();
 };
@@ -185,6 +186,39 @@ void TestApeEncoder::decodersRestoreInput()
     QVERIFY2(ff.err.isEmpty(), ff.err.constData());
     QCOMPARE(ff.out.size(), pcm.size());
     QVERIFY2(ff.out == pcm, "FFmpeg decodes different samples");
+}
+
+void TestApeEncoder::tagsReachPlayers()
+{
+    const PcmFormat format {44100, 2, 16};
+    const QByteArray pcm = ApeSignals::pcm(Shape {Kind::Music, 44100, 2, 16, 30000});
+    QTemporaryDir dir;
+    const QString ape = dir.filePath("tagged.ape");
+    ApeEncoder encoder(1);
+    const AudioTags tags {QStringLiteral("Étude № 5"), QStringLiteral("Ensemble"), QStringLiteral("Album"), 7};
+    QVERIFY(!encoder.open(ape, format, tags).failed());
+    QVERIFY(!encoder.write(reinterpret_cast<const std::uint8_t*>(pcm.constData()), 30000).failed());
+    QVERIFY(!encoder.finish().failed());
+
+    const Run probe = run("ffprobe",
+        {"-v", "error", "-show_entries", "format_tags=title,artist,album,track", "-of", "default=noprint_wrappers=1",
+            ape});
+    // Players match tag keys without regard to case.
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(probe.out).split('\n', Qt::SkipEmptyParts))
+        lines << line.section('=', 0, 0).toLower() + '=' + line.section('=', 1);
+    lines.sort();
+    QCOMPARE(lines,
+        QStringList({"tag:album=Album", "tag:artist=Ensemble", QStringLiteral("tag:title=Étude № 5"), "tag:track=7"}));
+
+    const Run ff = run("ffmpeg", {"-v", "error", "-err_detect", "crccheck", "-i", ape, "-f", "s16le", "-"});
+    QVERIFY2(ff.err.isEmpty(), ff.err.constData());
+    QVERIFY(ff.out == pcm);
+    const QString wav = dir.filePath("jmac.wav");
+    run("jmac", {"d", ape, wav});
+    QFile decoded(wav);
+    QVERIFY(decoded.open(QIODevice::ReadOnly));
+    QVERIFY(decoded.readAll() == ApeSignals::wavFile(pcm, 44100, 2, 16));
 }
 
 void TestApeEncoder::rejectsWhatItCannotWrite_data()
