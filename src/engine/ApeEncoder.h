@@ -6,6 +6,7 @@
 #include "engine/AudioEncoder.h"
 
 #include <QByteArray>
+
 #include <cstdint>
 #include <deque>
 #include <future>

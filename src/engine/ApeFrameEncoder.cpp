@@ -172,13 +172,13 @@ void ApeFrameEncoder::encode(
         flags = kFlagPseudoStereo;
 
     out.clear();
-    out.reserve(blocks * m_channels * 2 + 64);
     const std::uint32_t crc = frameCrc(pcm, blocks * m_channels * (m_bitsPerSample / 8)) >> 1;
     putBigEndian(out, flags ? crc | kCrcHasFlags : crc);
     if (flags)
         putBigEndian(out, flags);
 
-    ApeRangeEncoder coder(out);
+    const bool silent = flags == kFlagSilentStereo || flags == kFlagSilentMono;
+    ApeRangeEncoder coder(out, silent ? 0 : blocks * m_channels);
     if (flags == kFlagPseudoStereo || (!stereo && flags == 0))
         encodeMono(left, coder);
     else if (flags == 0)

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::size_t kWindowSlack = 4096;
+constexpr int kShortOrder = 64;
 
 inline std::int16_t saturate16(std::int32_t v)
 {
@@ -35,7 +36,7 @@ std::int32_t adaptAndPredictPlain(
 }
 #else
 template <int Direction>
-std::int32_t adaptAndPredictSse2(
+inline std::int32_t adaptAndPredictSse2(
     std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order)
 {
     __m128i sum = _mm_setzero_si128();
@@ -55,7 +56,7 @@ std::int32_t adaptAndPredictSse2(
     return _mm_cvtsi128_si32(sum);
 }
 
-std::int32_t adaptAndPredictSse2Any(
+inline std::int32_t adaptAndPredictSse2Any(
     std::int16_t* weights, const std::int16_t* steps, const std::int16_t* history, int order, int direction)
 {
     if (direction > 0)
@@ -134,19 +135,18 @@ void ApeNeuralFilter::slideWindow()
 }
 
 // The weights move with the sign of the previous output along the steps that
-// were current then; that update is applied here, just before the weights are
-// used again, and the steps only age (halve) after it.
-std::int32_t ApeNeuralFilter::step(std::int32_t input)
+// were current then; that update is done by predict, just before the weights
+// are used again, and the steps only age (halve) after it.
+template <class Predict> std::int32_t ApeNeuralFilter::step(std::int32_t input, const Predict& predict)
 {
-    const std::int32_t dot = adaptAndPredict(m_weights.data(), m_steps.data() + m_position - 1 - m_order,
-        m_history.data() + m_position - m_order, m_order, m_pendingDirection);
-    if (m_pendingHalving) {
-        // Steps of the previous value's neighbours at ages 1, 2 and 8.
-        std::int16_t* newest = m_steps.data() + m_position - 1;
-        newest[-1] = static_cast<std::int16_t>(newest[-1] >> 1);
-        newest[-2] = static_cast<std::int16_t>(newest[-2] >> 1);
-        newest[-8] = static_cast<std::int16_t>(newest[-8] >> 1);
-    }
+    const std::int32_t dot = predict(m_weights.data(), m_steps.data() + m_position - 1 - m_order,
+        m_history.data() + m_position - m_order, m_pendingDirection);
+    // Steps of the previous value's neighbours at ages 1, 2 and 8 (zeros
+    // before the first value, so halving them then changes nothing).
+    std::int16_t* newest = m_steps.data() + m_position - 1;
+    newest[-1] = static_cast<std::int16_t>(newest[-1] >> 1);
+    newest[-2] = static_cast<std::int16_t>(newest[-2] >> 1);
+    newest[-8] = static_cast<std::int16_t>(newest[-8] >> 1);
 
     const std::uint32_t rounded = static_cast<std::uint32_t>(dot) + (1u << (m_fractionBits - 1));
     const std::int32_t output = static_cast<std::int32_t>(static_cast<std::uint32_t>(input)
@@ -167,13 +167,28 @@ std::int32_t ApeNeuralFilter::step(std::int32_t input)
         slideWindow();
     m_history[m_position] = saturate16(input);
     m_steps[m_position] = stepSize;
-    m_pendingHalving = true;
     ++m_position;
     return output;
 }
 
 void ApeNeuralFilter::encode(std::int32_t* data, std::size_t count)
 {
+#if APE_X86
+    // Short filters: the inlined 128-bit kernel beats a call per sample.
+    if (m_order <= kShortOrder) {
+        const int order = m_order;
+        const auto predict = [order](std::int16_t* w, const std::int16_t* s, const std::int16_t* h, int direction) {
+            return adaptAndPredictSse2Any(w, s, h, order, direction);
+        };
+        for (std::size_t i = 0; i < count; ++i)
+            data[i] = step(data[i], predict);
+        return;
+    }
+#endif
+    const int order = m_order;
+    const auto predict = [order](std::int16_t* w, const std::int16_t* s, const std::int16_t* h, int direction) {
+        return adaptAndPredict(w, s, h, order, direction);
+    };
     for (std::size_t i = 0; i < count; ++i)
-        data[i] = step(data[i]);
+        data[i] = step(data[i], predict);
 }

@@ -15,7 +15,7 @@ public:
     void encode(std::int32_t* data, std::size_t count);
 
 private:
-    std::int32_t step(std::int32_t input);
+    template <class Predict> std::int32_t step(std::int32_t input, const Predict& predict);
     void slideWindow();
 
     int m_order;
@@ -24,7 +24,6 @@ private:
     // Sign of the previous output: the weight update it calls for is done
     // in the same pass as the next prediction.
     int m_pendingDirection = 0;
-    bool m_pendingHalving = false;
     std::vector<std::int16_t> m_weights;
     // History of saturated inputs and their adaption steps; the newest value
     // sits at m_position - 1 and the window is the last m_order entries.

@@ -1,19 +1,21 @@
 #include "engine/ApeRangeEncoder.h"
 
-ApeRangeEncoder::ApeRangeEncoder(std::vector<std::uint8_t>& out)
+ApeRangeEncoder::ApeRangeEncoder(std::vector<std::uint8_t>& out, std::size_t values)
     : m_out(out)
+    , m_start(out.size())
 {
+    // Room for the worst case, so that bytes go out without checks.
+    out.resize(m_start + values * kMaxBytesPerValue + kFlushBytes);
+    m_cursor = out.data() + m_start;
 }
 
 // The cached byte can still change by one when a later addition carries into
 // it; bytes of 0xFF after it are held back as a count for the same reason.
 void ApeRangeEncoder::emitCarry(bool carry)
 {
-    m_out.push_back(static_cast<std::uint8_t>(m_cache + (carry ? 1 : 0)));
-    if (m_pending > 0) {
-        m_out.insert(m_out.end(), m_pending, carry ? 0x00 : 0xFF);
-        m_pending = 0;
-    }
+    *m_cursor++ = static_cast<std::uint8_t>(m_cache + (carry ? 1 : 0));
+    for (; m_pending > 0; --m_pending)
+        *m_cursor++ = carry ? 0x00 : 0xFF;
 }
 
 void ApeRangeEncoder::shiftByte()
@@ -36,6 +38,8 @@ void ApeRangeEncoder::finish()
     normalise();
     const std::uint32_t last = (m_low >> kShift) + 1;
     emitCarry(last > 0xFF);
-    m_out.push_back(static_cast<std::uint8_t>(last & 0xFF));
-    m_out.insert(m_out.end(), 3, 0x00);
+    *m_cursor++ = static_cast<std::uint8_t>(last & 0xFF);
+    for (int i = 0; i < 3; ++i)
+        *m_cursor++ = 0x00;
+    m_out.resize(static_cast<std::size_t>(m_cursor - m_out.data()));
 }

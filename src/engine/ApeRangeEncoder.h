@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -8,7 +9,8 @@
 // in stream order; the word swapping of the file format happens later.
 class ApeRangeEncoder {
 public:
-    explicit ApeRangeEncoder(std::vector<std::uint8_t>& out);
+    // The coder may code up to values residuals (a few symbols each) into out.
+    ApeRangeEncoder(std::vector<std::uint8_t>& out, std::size_t values);
 
     // Codes the interval [low, low + width) of a total of 2^shift.
     void encodeShift(std::uint32_t low, std::uint32_t width, int shift)
@@ -35,6 +37,9 @@ private:
     static constexpr std::uint32_t kTop = 1u << 31;
     static constexpr std::uint32_t kBottom = kTop >> 8;
     static constexpr int kShift = 23;
+    // A residual is at most five symbols of at most 16 bits each.
+    static constexpr std::size_t kMaxBytesPerValue = 12;
+    static constexpr std::size_t kFlushBytes = 16;
 
     void normalise()
     {
@@ -45,6 +50,8 @@ private:
     void emitCarry(bool carry);
 
     std::vector<std::uint8_t>& m_out;
+    std::size_t m_start;
+    std::uint8_t* m_cursor;
     std::uint32_t m_low = 0;
     std::uint32_t m_range = kTop;
     std::uint32_t m_cache = 0;
