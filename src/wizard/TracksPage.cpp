@@ -64,7 +64,8 @@ void TracksPage::cGrid1_Click()
     if (cGrid1->selectedColumn() != 1)
         return;
     const int row = cGrid1->selectedRow();
-    cGrid1->setImageIndex(row, cGrid1->imageIndex(row) == TrackGrid::kNotChosen ? TrackGrid::kChosen : TrackGrid::kNotChosen);
+    cGrid1->setImageIndex(
+        row, cGrid1->imageIndex(row) == TrackGrid::kNotChosen ? TrackGrid::kChosen : TrackGrid::kNotChosen);
 }
 
 void TracksPage::SelectAll(bool bSelect)

@@ -49,15 +49,15 @@ public:
     bool bShutDownRequested = false;
 
     // State of the job started from the progress page.
-    QString sJobKind;          // "DUP" disc copy, "RIP" rip to files
-    bool bBurn = false;        // the running job is a disc copy
-    bool bInProg = false;      // started and neither cancelled nor failed
-    bool bAborted = false;     // cancelled or failed: no shutdown at the end
-    int lCurrentRow = 0;       // grid row (= track) being ripped
-    QString sDestPath;         // folder that receives the job's files
-    int lCurrentCDCopy = 0;    // copy being written, from 1
-    int lBurnTrack = 0;        // track last shown in the burn status
-    QString sInformation;      // the job's information summary
+    QString sJobKind; // "DUP" disc copy, "RIP" rip to files
+    bool bBurn = false; // the running job is a disc copy
+    bool bInProg = false; // started and neither cancelled nor failed
+    bool bAborted = false; // cancelled or failed: no shutdown at the end
+    int lCurrentRow = 0; // grid row (= track) being ripped
+    QString sDestPath; // folder that receives the job's files
+    int lCurrentCDCopy = 0; // copy being written, from 1
+    int lBurnTrack = 0; // track last shown in the burn status
+    QString sInformation; // the job's information summary
 
     // Header.
     QWidget* Picture1 = nullptr;
@@ -91,14 +91,14 @@ public:
     GeneralPage* generalPage = nullptr;
     TracksPage* tracksPage = nullptr;
     QComboBox* cboDevices = nullptr; // the source drives; the first character is the letter
-    TrackGrid* cGrid1 = nullptr;     // one row per track, row = track number
+    TrackGrid* cGrid1 = nullptr; // one row per track, row = track number
 
     // Controls of the later pages that the wizard's buttons change. The pages
     // that own them set these when they build themselves; while one is null
     // the wizard leaves that control alone.
-    QLineEdit* txtToPath = nullptr;        // the rip folder; every press makes it end with "/"
-    QLabel* lblStatus = nullptr;           // the progress page's status line
-    QWidget* lblOpenDestFolder = nullptr;  // shown for rips, hidden for disc copies
+    QLineEdit* txtToPath = nullptr; // the rip folder; every press makes it end with "/"
+    QLabel* lblStatus = nullptr; // the progress page's status line
+    QWidget* lblOpenDestFolder = nullptr; // shown for rips, hidden for disc copies
 
     // Components, created through the installed factory (null without one).
     std::unique_ptr<DiscReader> cDiscReader1;

@@ -9,7 +9,7 @@ FakeDiscReader::FakeDiscReader(QObject* parent)
 
 FakeDiscReader::Drive FakeDiscReader::driveWithDisc(const QString& text, const QStringList& lengths)
 {
-    Drive drive{text, true, {}};
+    Drive drive {text, true, {}};
     for (const QString& length : lengths)
         drive.tracks.append({length, 1});
     return drive;
@@ -17,7 +17,7 @@ FakeDiscReader::Drive FakeDiscReader::driveWithDisc(const QString& text, const Q
 
 FakeDiscReader::Drive FakeDiscReader::emptyDrive(const QString& text)
 {
-    return Drive{text, false, {}};
+    return Drive {text, false, {}};
 }
 
 QStringList FakeDiscReader::callNames() const
@@ -89,8 +89,7 @@ const FakeDiscReader::Drive* FakeDiscReader::selected() const
     return m_selected >= 0 && m_selected < drives.size() ? &drives.at(m_selected) : nullptr;
 }
 
-template <typename T>
-QueryResult<T> FakeDiscReader::noDisc() const
+template <typename T> QueryResult<T> FakeDiscReader::noDisc() const
 {
     return QueryResult<T>::failure(kErrNoDisc, "The drive holds no disc.");
 }

@@ -18,11 +18,11 @@ class FakeDiscReader : public DiscReader {
 public:
     struct Track {
         QString length; // "03:25"
-        int type = 1;   // 1 = audio
+        int type = 1; // 1 = audio
         int errorNumber = 0; // not 0: the queries of this track fail with this number
     };
     struct Drive {
-        QString text;        // display text; the first character is its letter
+        QString text; // display text; the first character is its letter
         bool hasDisc = true; // without a disc the track queries fail with kErrNoDisc
         QList<Track> tracks;
     };
@@ -93,8 +93,7 @@ public:
 private:
     void record(const QString& name, const QVariant& value = {});
     const Drive* selected() const;
-    template <typename T>
-    QueryResult<T> noDisc() const;
+    template <typename T> QueryResult<T> noDisc() const;
     void raise(bool queued, std::function<void()> emitter);
 
     int m_selected = -1;

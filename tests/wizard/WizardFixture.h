@@ -33,7 +33,7 @@ public:
         SetAppIdentity();
         home = std::make_unique<ScratchHome>();
         RegistryHive::seedIfMissing(QString(TARVELL_SOURCE_DIR) + "/resources/default.reg");
-        AppOptions() = AppOptionsRecord{};
+        AppOptions() = AppOptionsRecord {};
         factory = &FakeComponentFactory::install();
         factory->readerDrives = drives;
         boxes = &ScriptedMessageBoxes::install();

@@ -1,7 +1,6 @@
 // The wizard's Back and Next: every transition, the checks and messages on
 // the way, the rip folder's trailing separator and the preview stop.
 #include "WizardFixture.h"
-
 #include "jobs/PreviewControls.h"
 #include "wizard/HeaderLinkLabel.h"
 #include "wizard/LinkLabel.h"
@@ -79,10 +78,7 @@ private:
     WizardFixture m_fx;
 
 private slots:
-    void init()
-    {
-        m_fx.setUp({FakeDiscReader::driveWithDisc("D: Fake Drive", {"03:25", "04:10", "02:59"})});
-    }
+    void init() { m_fx.setUp({FakeDiscReader::driveWithDisc("D: Fake Drive", {"03:25", "04:10", "02:59"})}); }
     void cleanup() { m_fx.tearDown(); }
 
     void transitions_data()
@@ -114,22 +110,24 @@ private slots:
         QTest::newRow("ready back, rip") << wav << "NNNB" << none << kRipDestination << 0 << QStringList();
         QTest::newRow("copy! starts a copy") << copy << "NNNN" << none << kRunning << 0 << QStringList();
         QTest::newRow("copy! starts a rip") << mp3 << "NNNN" << none << kRunning << 0 << QStringList();
-        QTest::newRow("stop a copy: yes") << copy << "NNNNB" << yes << kReady << 1 << QStringList{kStopQuestion};
-        QTest::newRow("stop a rip: yes") << wav << "NNNNB" << yes << kReady << 1 << QStringList{kStopQuestion};
-        QTest::newRow("stop a rip: no") << wav << "NNNNB" << no << kRunning << 0 << QStringList{kStopQuestion};
-        QTest::newRow("stop a copy: no") << copy << "NNNNB" << no << kRunning << 0 << QStringList{kStopQuestion};
+        QTest::newRow("stop a copy: yes") << copy << "NNNNB" << yes << kReady << 1 << QStringList {kStopQuestion};
+        QTest::newRow("stop a rip: yes") << wav << "NNNNB" << yes << kReady << 1 << QStringList {kStopQuestion};
+        QTest::newRow("stop a rip: no") << wav << "NNNNB" << no << kRunning << 0 << QStringList {kStopQuestion};
+        QTest::newRow("stop a copy: no") << copy << "NNNNB" << no << kRunning << 0 << QStringList {kStopQuestion};
         QTest::newRow("stop, then back to copy destination")
-            << copy << "NNNNBB" << yes << kCopyDestination << 1 << QStringList{kStopQuestion};
+            << copy << "NNNNBB" << yes << kCopyDestination << 1 << QStringList {kStopQuestion};
         QTest::newRow("stop, then back to rip destination")
-            << wav << "NNNNBB" << yes << kRipDestination << 1 << QStringList{kStopQuestion};
-        QTest::newRow("copy! without tracks, copy") << copy << "NUNNN" << none << kReady << 0 << QStringList{kChooseTracks};
-        QTest::newRow("copy! without tracks, rip") << wav << "NUNNN" << none << kReady << 0 << QStringList{kChooseTracks};
+            << wav << "NNNNBB" << yes << kRipDestination << 1 << QStringList {kStopQuestion};
+        QTest::newRow("copy! without tracks, copy")
+            << copy << "NUNNN" << none << kReady << 0 << QStringList {kChooseTracks};
+        QTest::newRow("copy! without tracks, rip")
+            << wav << "NUNNN" << none << kReady << 0 << QStringList {kChooseTracks};
         QTest::newRow("without tracks, back, copy")
-            << copy << "NUNNNB" << none << kCopyDestination << 0 << QStringList{kChooseTracks};
+            << copy << "NUNNNB" << none << kCopyDestination << 0 << QStringList {kChooseTracks};
         QTest::newRow("without tracks, back takes the stop path, rip")
-            << wav << "NUNNNB" << none << kReady << 1 << QStringList{kChooseTracks};
+            << wav << "NUNNNB" << none << kReady << 1 << QStringList {kChooseTracks};
         QTest::newRow("without tracks, second back, rip")
-            << wav << "NUNNNBB" << none << kRipDestination << 1 << QStringList{kChooseTracks};
+            << wav << "NUNNNBB" << none << kRipDestination << 1 << QStringList {kChooseTracks};
         QTest::newRow("finished rip, back") << wav << "NNNNDB" << none << kReady << 1 << QStringList();
         QTest::newRow("finished rip, back twice") << wav << "NNNNDBB" << none << kRipDestination << 1 << QStringList();
     }
@@ -208,7 +206,7 @@ private slots:
         choose(*w, "ptnCopyCdToWav");
         m_fx.boxes->queueAnswer(answer);
         play(*w, presses);
-        QCOMPARE(boxTexts(*m_fx.boxes), QStringList{kExitQuestion});
+        QCOMPARE(boxTexts(*m_fx.boxes), QStringList {kExitQuestion});
         QCOMPARE(w->isVisible(), !closed);
         // The components go only with the window.
         QCOMPARE(m_fx.factory->lastDiscReader.isNull(), closed);
@@ -216,8 +214,8 @@ private slots:
 
     void nextWithoutTracksStaysAndPointsAtTheDriveList()
     {
-        m_fx.factory->readerDrives = {FakeDiscReader::driveWithDisc("D: First", {"01:00"}),
-            FakeDiscReader::emptyDrive("E: Second")};
+        m_fx.factory->readerDrives
+            = {FakeDiscReader::driveWithDisc("D: First", {"01:00"}), FakeDiscReader::emptyDrive("E: Second")};
         auto w = m_fx.open();
         w->cboDevices->setCurrentIndex(1);
         emit w->cboDevices->activated(1);
@@ -228,7 +226,8 @@ private slots:
         QCOMPARE(stateOf(*w), kGeneral);
         QCOMPARE(m_fx.boxes->count(), 1);
         QCOMPARE(m_fx.boxes->last().text,
-            QString("There are no audio tracks in drive E:\r\nSelect the source Audio CD from the 'Audio CD Source' list."));
+            QString("There are no audio tracks in drive E:\r\nSelect the source Audio CD from the 'Audio CD Source' "
+                    "list."));
         QCOMPARE(m_fx.boxes->last().buttons(), int(vbOKOnly));
         QCOMPARE(m_fx.boxes->last().icon(), int(vbInformation));
         QVERIFY(w->generalPage->lblSource->font().bold());
@@ -270,12 +269,24 @@ private slots:
         QTest::addColumn<QString>("presses");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty, next") << "N" << "" << "/";
-        QTest::newRow("empty, back on the tracks page") << "NB" << "" << "/";
-        QTest::newRow("folder, next to the destination") << "NN" << "/home/me/Music" << "/home/me/Music/";
-        QTest::newRow("folder, back from the destination") << "NNB" << "/home/me/Music" << "/home/me/Music/";
-        QTest::newRow("already ends with one") << "NNN" << "/home/me/Music/" << "/home/me/Music/";
-        QTest::newRow("copy! on the progress page") << "NNNN" << "/tmp/x" << "/tmp/x/";
+        QTest::newRow("empty, next") << "N"
+                                     << ""
+                                     << "/";
+        QTest::newRow("empty, back on the tracks page") << "NB"
+                                                        << ""
+                                                        << "/";
+        QTest::newRow("folder, next to the destination") << "NN"
+                                                         << "/home/me/Music"
+                                                         << "/home/me/Music/";
+        QTest::newRow("folder, back from the destination") << "NNB"
+                                                           << "/home/me/Music"
+                                                           << "/home/me/Music/";
+        QTest::newRow("already ends with one") << "NNN"
+                                               << "/home/me/Music/"
+                                               << "/home/me/Music/";
+        QTest::newRow("copy! on the progress page") << "NNNN"
+                                                    << "/tmp/x"
+                                                    << "/tmp/x/";
     }
 
     void ripFolderEndsWithASeparator()
@@ -299,9 +310,12 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("presses");
-        QTest::newRow("copy, forward and back") << "ptnCopyCdToAudioCd" << "NNNNBBBB";
-        QTest::newRow("rip, forward and back") << "ptnCopyCdToWav" << "NNNBBB";
-        QTest::newRow("refused next on the progress page") << "ptnCopyCdToMP3" << "NUNNNN";
+        QTest::newRow("copy, forward and back") << "ptnCopyCdToAudioCd"
+                                                << "NNNNBBBB";
+        QTest::newRow("rip, forward and back") << "ptnCopyCdToWav"
+                                               << "NNNBBB";
+        QTest::newRow("refused next on the progress page") << "ptnCopyCdToMP3"
+                                                           << "NUNNNN";
     }
 
     void everyPressStopsThePreview()

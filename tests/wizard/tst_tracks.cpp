@@ -1,7 +1,6 @@
 // The source drive list and the track list: listing a disc into the grid with
 // its status line and balloons, choosing tracks, and the preview.
 #include "WizardFixture.h"
-
 #include "app/mdlTrans.h"
 #include "jobs/PreviewControls.h"
 #include "winutil/WinUnits.h"
@@ -105,20 +104,24 @@ private slots:
 
         const QStringList nine = {"03:25", "04:10", "02:59", "01:00", "05:05", "00:42", "03:03", "04:44", "10:01"};
         QTest::newRow("nine audio tracks")
-            << QList<Drive>{FakeDiscReader::driveWithDisc("D: Fake", nine)} << "9 audio tracks." << kGreen
-            << names(1, 9) << QStringList(9, "Audio") << "" << "";
+            << QList<Drive> {FakeDiscReader::driveWithDisc("D: Fake", nine)} << "9 audio tracks." << kGreen
+            << names(1, 9) << QStringList(9, "Audio") << ""
+            << "";
         QTest::newRow("a data track is listed and counted")
-            << QList<Drive>{withTrackTypes(FakeDiscReader::driveWithDisc("D: Fake", {"03:25", "04:10", "12:00"}), {1, 1, 4})}
-            << "3 audio tracks." << kGreen << names(1, 3) << QStringList{"Audio", "Audio", "Unknow"} << "" << "";
-        QTest::newRow("no audio tracks")
-            << QList<Drive>{withTrackTypes(FakeDiscReader::driveWithDisc("F: Fake", {"12:00"}), {4})}
-            << "No audio tracks." << kRed << QStringList() << QStringList() << "There are no audio tracks in drive F:"
-            << "Select the source Audio CD from the list.";
-        QTest::newRow("no disc") << QList<Drive>{FakeDiscReader::emptyDrive("G: Fake")} << "Source CD is empty." << kRed
-                                 << QStringList() << QStringList() << "Insert an audio CD."
+            << QList<Drive> {withTrackTypes(
+                   FakeDiscReader::driveWithDisc("D: Fake", {"03:25", "04:10", "12:00"}), {1, 1, 4})}
+            << "3 audio tracks." << kGreen << names(1, 3) << QStringList {"Audio", "Audio", "Unknow"} << ""
+            << "";
+        QTest::newRow("no audio tracks") << QList<Drive> {withTrackTypes(
+            FakeDiscReader::driveWithDisc("F: Fake", {"12:00"}), {4})}
+                                         << "No audio tracks." << kRed << QStringList() << QStringList()
+                                         << "There are no audio tracks in drive F:"
+                                         << "Select the source Audio CD from the list.";
+        QTest::newRow("no disc") << QList<Drive> {FakeDiscReader::emptyDrive("G: Fake")} << "Source CD is empty."
+                                 << kRed << QStringList() << QStringList() << "Insert an audio CD."
                                  << "Source CD is empty, please insert an audio CD to the source drive.";
-        QTest::newRow("no drive at all")
-            << QList<Drive>() << "Ready." << kGreen << QStringList() << QStringList() << "" << "";
+        QTest::newRow("no drive at all") << QList<Drive>() << "Ready." << kGreen << QStringList() << QStringList() << ""
+                                         << "";
     }
 
     void listing()
@@ -164,7 +167,7 @@ private slots:
         m_fx.factory->readerDrives = {FakeDiscReader::driveWithDisc("D: Fake", {"03:25", "04:10"})};
         auto w = m_fx.open();
         QCOMPARE(m_fx.reader().callNames().mid(m_fx.reader().callNames().indexOf("GetDrives")),
-            (QStringList{"GetDrives", "SelectDrive", "HasAudioTracks", "TrackCount", "TrackLength", "TrackType",
+            (QStringList {"GetDrives", "SelectDrive", "HasAudioTracks", "TrackCount", "TrackLength", "TrackType",
                 "TrackLength", "TrackType"}));
         QCOMPARE(m_fx.reader().calls.at(m_fx.reader().callNames().indexOf("SelectDrive")).second, QVariant(0));
     }
@@ -180,7 +183,7 @@ private slots:
         w->cboDevices->setCurrentIndex(1);
         emit w->cboDevices->activated(1);
         QCOMPARE(m_fx.reader().selectedDrive(), 1);
-        QCOMPARE(column(*w->cGrid1, 2), (QStringList{"01:00", "02:00", "03:00"}));
+        QCOMPARE(column(*w->cGrid1, 2), (QStringList {"01:00", "02:00", "03:00"}));
         QCOMPARE(w->generalPage->lblSourceInfo->text(), QString("3 audio tracks."));
 
         // A new disc shows only when the drive is picked again, and the new
@@ -213,7 +216,7 @@ private slots:
         drive.tracks[2].errorNumber = 5;
         m_fx.factory->readerDrives = {drive};
         auto w = m_fx.open();
-        QCOMPARE(column(*w->cGrid1, 2), (QStringList{"03:25", "04:10", ""}));
+        QCOMPARE(column(*w->cGrid1, 2), (QStringList {"03:25", "04:10", ""}));
         QCOMPARE(w->generalPage->lblSourceInfo->text(), QString("Preparing..."));
         QCOMPARE(w->cTextBoxBalloon1->last().count, 0);
         QVERIFY(w->cGrid1->updatesEnabled());
@@ -267,7 +270,7 @@ private slots:
         for (int i = 0; i < clicks; ++i)
             clickCell(grid, 3, col);
         QCOMPARE(grid.selectedRow(), 3);
-        QCOMPARE(images(grid), (QList<int>{1, 1, image, 1}));
+        QCOMPARE(images(grid), (QList<int> {1, 1, image, 1}));
         QCOMPARE(w->CountCheckedTracks(), image == TrackGrid::kChosen ? 4 : 3);
     }
 
@@ -335,7 +338,7 @@ private slots:
         clickCell(*w->cGrid1, 12, 2);
         clickToolButton(*w, PreviewControls::kPlayButton);
         const QList<FakePreviewPlayback::Call> calls = m_fx.preview().calls;
-        QCOMPARE(m_fx.preview().callNames(), (QStringList{"OpenFile", "Level", "Play"}));
+        QCOMPARE(m_fx.preview().callNames(), (QStringList {"OpenFile", "Level", "Play"}));
         QCOMPARE(calls.at(0).second.toString(), QString("E:/Track12.cda"));
         QCOMPARE(calls.at(1).second.toInt(), 100);
     }
@@ -346,7 +349,7 @@ private slots:
         auto w = openWithTracks(2);
         m_fx.preview().openFileResult = 53;
         clickToolButton(*w, PreviewControls::kPlayButton);
-        QCOMPARE(m_fx.preview().callNames(), (QStringList{"OpenFile", "Level", "Play"}));
+        QCOMPARE(m_fx.preview().callNames(), (QStringList {"OpenFile", "Level", "Play"}));
         QCOMPARE(m_fx.preview().lastFile(), QString("E:/Track01.cda"));
     }
 
