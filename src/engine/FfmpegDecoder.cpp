@@ -106,7 +106,12 @@ ComponentError FfmpegDecoder::open(const QString& path)
     m_fileSize = info.st_size;
 
     AVFormatContext* raw = nullptr;
-    if (const int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr); rc < 0) {
+    // Larger WAV packets: fewer calls per second of audio, same samples.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "max_size", "65536", 0);
+    const int opened = avformat_open_input(&raw, name.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (const int rc = opened; rc < 0) {
         if (const int sys = ffmpeg::systemErrno(rc); sys && sys != EINVAL)
             return systemError(sys, QStringLiteral("Cannot read"), path);
         return notAudio();
@@ -183,12 +188,13 @@ double FfmpegDecoder::progress() const
 ComponentError FfmpegDecoder::read(const std::uint8_t** data, std::size_t* frames)
 {
     *frames = 0;
+    // The previous frame may still be what the caller read; it is released only now.
+    av_frame_unref(m_frame.get());
     while (!m_ended) {
         const int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
         if (rc == 0) {
             m_errorsInRow = 0;
             auto error = convertFrame(data, frames);
-            av_frame_unref(m_frame.get());
             if (error.failed() || *frames > 0)
                 return error;
             continue;
@@ -242,6 +248,14 @@ ComponentError FfmpegDecoder::finishCheck() const
 ComponentError FfmpegDecoder::convertFrame(const std::uint8_t** data, std::size_t* frames)
 {
     AVFrame* frame = m_frame.get();
+    // Interleaved samples already in the output format need no conversion.
+    if (m_format.bitsPerSample != 24 && frame->format == interleavedFormat(m_format.bitsPerSample)
+        && frame->sample_rate == m_format.sampleRate && frame->ch_layout.nb_channels == m_format.channels && !m_swr) {
+        *data = frame->data[0];
+        *frames = static_cast<std::size_t>(frame->nb_samples);
+        m_decodedFrames += frame->nb_samples;
+        return {};
+    }
     if (!m_swr || frame->format != m_swrFormat || frame->sample_rate != m_swrRate
         || frame->ch_layout.nb_channels != m_swrChannels) {
         AVChannelLayout outLayout{};
