@@ -43,45 +43,62 @@ ComponentError OggEncoder::open(const QString& path, const PcmFormat& input, con
     if (const QString problem = checkOptions(m_options); !problem.isEmpty())
         return {kErrBadSettings, problem};
     // Vorbis codes any 8-bit to float input directly; only more than two
-    // channels or very high rates go through the converter.
-    m_format = input;
-    m_format.channels = std::min(input.channels, 2);
+    // channels, very high rates or a bitrate the rate cannot carry go through the converter.
+    PcmFormat wanted = input;
+    wanted.channels = std::min(input.channels, 2);
     if (input.sampleRate > 48000)
-        m_format.sampleRate = encoderinput::limitedRate(input.sampleRate, {44100, 48000});
-    m_format.sampleRate = std::max(m_format.sampleRate, 8000);
+        wanted.sampleRate = encoderinput::limitedRate(input.sampleRate, {44100, 48000});
+    wanted.sampleRate = std::max(wanted.sampleRate, 8000);
+    if (auto error = setUp(wanted); error.failed())
+        return error;
     if (!PcmConverter::sameFormat(input, m_format))
         m_format.bitsPerSample = 32;
     if (auto error = m_converter.open(input, m_format); error.failed())
-        return error;
-    if (auto error = setUp(m_format); error.failed())
         return error;
     if (auto error = m_sink.open(path); error.failed())
         return error;
     return writeHeaders(tags);
 }
 
-ComponentError OggEncoder::setUp(const PcmFormat& format)
+int OggEncoder::configure(int channels, int rate, bool byBitrate)
 {
+    if (m_infoReady)
+        vorbis_info_clear(&m_info);
     vorbis_info_init(&m_info);
     m_infoReady = true;
     int rc = 0;
-    if (m_options.bitrateMode) {
-        rc = vorbis_encode_setup_managed(&m_info, format.channels, format.sampleRate, -1, m_options.bitrate * 1000L, -1);
+    if (byBitrate) {
+        rc = vorbis_encode_setup_managed(&m_info, channels, rate, -1, m_options.bitrate * 1000L, -1);
         if (rc == 0)
             rc = vorbis_encode_ctl(&m_info, OV_ECTL_RATEMANAGE2_SET, nullptr);
     } else {
-        const float quality = float(std::clamp(m_options.quality, 0, 100)) / 100.0f;
-        rc = vorbis_encode_setup_vbr(&m_info, format.channels, format.sampleRate, quality);
+        const float quality = m_options.bitrateMode ? 1.0f : float(std::clamp(m_options.quality, 0, 100)) / 100.0f;
+        rc = vorbis_encode_setup_vbr(&m_info, channels, rate, quality);
     }
-    if (rc == 0)
-        rc = vorbis_encode_setup_init(&m_info);
-    if (rc != 0) {
-        if (m_options.bitrateMode)
-            return {kErrBadSettings, QStringLiteral("OGG files cannot be written at %1 kbit/s with %2 Hz, %3 channels")
-                                         .arg(m_options.bitrate).arg(format.sampleRate).arg(format.channels)};
+    return rc == 0 ? vorbis_encode_setup_init(&m_info) : rc;
+}
+
+// Vorbis carries a nominal bitrate only within a range that depends on rate
+// and channels. A bitrate too low for the rate is coded at the highest lower
+// rate that carries it (as oggenc's --resample would); one too high for any
+// rate gets the best quality there is.
+ComponentError OggEncoder::setUp(const PcmFormat& wanted)
+{
+    m_format = wanted;
+    int rc = configure(wanted.channels, wanted.sampleRate, m_options.bitrateMode);
+    if (rc != 0 && m_options.bitrateMode) {
+        for (int rate : {32000, 22050, 16000, 11025, 8000}) {
+            if (rate >= wanted.sampleRate || (rc = configure(wanted.channels, rate, true)) != 0)
+                continue;
+            m_format.sampleRate = rate;
+            break;
+        }
+        if (rc != 0)
+            rc = configure(wanted.channels, wanted.sampleRate, false);
+    }
+    if (rc != 0)
         return {kErrBadSettings, QStringLiteral("OGG files cannot be written with %1 Hz, %2 channels")
-                                     .arg(format.sampleRate).arg(format.channels)};
-    }
+                                     .arg(wanted.sampleRate).arg(wanted.channels)};
     if (vorbis_analysis_init(&m_dsp, &m_info) != 0)
         return vorbisFailure();
     vorbis_block_init(&m_dsp, &m_block);

@@ -10,7 +10,8 @@
 // Ogg Vorbis through libvorbisenc. Quality mode takes a quality from 0 to 100:
 // value n encodes like vorbis quality n/100 (oggenc -q n/10), so 50 is the
 // customary q5, about 160 kbit/s for CD audio. Bitrate mode aims at a nominal
-// bitrate without hard limits. Tags become Vorbis comments.
+// bitrate without hard limits, at a lower sample rate when the input's cannot
+// carry so few bits. Tags become Vorbis comments.
 class OggEncoder : public AudioEncoder {
 public:
     struct Options {
@@ -31,7 +32,8 @@ public:
     static QString checkOptions(const Options& options);
 
 private:
-    ComponentError setUp(const PcmFormat& format);
+    ComponentError setUp(const PcmFormat& wanted);
+    int configure(int channels, int rate, bool byBitrate);
     ComponentError writeHeaders(const AudioTags& tags);
     ComponentError encode(const std::uint8_t* data, std::size_t frames);
     ComponentError drain();

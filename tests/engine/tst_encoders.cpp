@@ -226,6 +226,11 @@ void TestEncoders::lossyOutputDecodesRight_data()
     QTest::newRow("mp3 from float mono") << mp3Settings(false, 64, 0, 128) << floatMono << "mp3" << 44100 << 1 << 1152 << 70;
     QTest::newRow("ogg quality 50") << oggSettings(0, 50, 32) << kDisc << "vorbis" << 44100 << 2 << 2048 << 0;
     QTest::newRow("ogg bitrate 128") << oggSettings(2, 50, 128) << kDisc << "vorbis" << 44100 << 2 << 2048 << 0;
+    // The ends of the bitrate list: too few bits for 44.1 kHz stereo are coded
+    // at a lower rate, too many for mono at the best quality there is.
+    QTest::newRow("ogg bitrate 32") << oggSettings(2, 50, 32) << kDisc << "vorbis" << 22050 << 2 << 2048 << 40;
+    QTest::newRow("ogg bitrate 350 mono") << oggSettings(2, 50, 350) << PcmFormat{44100, 1, 16} << "vorbis" << 44100 << 1
+                                          << 2048 << 0;
     QTest::newRow("ogg quality 0 mono 22 kHz") << oggSettings(0, 0, 128) << mono22k << "vorbis" << 22050 << 1 << 2048 << 0;
     QTest::newRow("ogg from 96 kHz 24-bit") << oggSettings(0, 50, 128) << hiRes << "vorbis" << 48000 << 2 << 2048 << 0;
     // WMA bitrates are checked for every format in everyWmaFormatIsReal.
