@@ -11,7 +11,8 @@ int limitedRate(int inputRate, const std::vector<int>& allowed)
         return inputRate;
     const int highest = *std::max_element(allowed.begin(), allowed.end());
     if (inputRate > highest)
-        return inputRate % 11025 == 0 && std::find(allowed.begin(), allowed.end(), 44100) != allowed.end() ? 44100 : highest;
+        return inputRate % 11025 == 0 && std::find(allowed.begin(), allowed.end(), 44100) != allowed.end() ? 44100
+                                                                                                           : highest;
     int best = *std::min_element(allowed.begin(), allowed.end());
     for (int rate : allowed)
         if (rate <= inputRate && rate > best)
@@ -19,8 +20,8 @@ int limitedRate(int inputRate, const std::vector<int>& allowed)
     return best;
 }
 
-void deinterleave(const PcmFormat& format, const std::uint8_t* data, std::size_t frames, float* const* planes,
-                  std::size_t offset)
+void deinterleave(
+    const PcmFormat& format, const std::uint8_t* data, std::size_t frames, float* const* planes, std::size_t offset)
 {
     const int channels = format.channels;
     switch (format.bitsPerSample) {
@@ -37,8 +38,8 @@ void deinterleave(const PcmFormat& format, const std::uint8_t* data, std::size_t
     case 24:
         for (std::size_t i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c, data += 3)
-                planes[c][offset + i] =
-                    float(std::int32_t(std::uint32_t(data[0] << 8) | std::uint32_t(data[1] << 16) | std::uint32_t(data[2] << 24)))
+                planes[c][offset + i] = float(std::int32_t(std::uint32_t(data[0] << 8) | std::uint32_t(data[1] << 16)
+                                            | std::uint32_t(data[2] << 24)))
                     / 2147483648.0f;
         break;
     default:

@@ -17,6 +17,6 @@ int limitedRate(int inputRate, const std::vector<int>& allowed);
 // Splits interleaved PCM (8, 16, 24-bit or float) into per-channel float
 // planes in -1..1, starting at frame `offset` of each plane.
 void deinterleave(const PcmFormat& format, const std::uint8_t* data, std::size_t frames, float* const* planes,
-                  std::size_t offset = 0);
+    std::size_t offset = 0);
 
 } // namespace encoderinput

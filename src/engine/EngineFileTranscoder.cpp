@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QMetaObject>
 
-EngineFileTranscoder::EngineFileTranscoder(QObject* parent) : FileTranscoder(parent) {}
+EngineFileTranscoder::EngineFileTranscoder(QObject* parent)
+    : FileTranscoder(parent)
+{
+}
 
 EngineFileTranscoder::~EngineFileTranscoder()
 {
@@ -51,14 +54,19 @@ void EngineFileTranscoder::StartConvert()
     if (m_converting) {
         // One conversion at a time; the running one goes on undisturbed.
         QMetaObject::invokeMethod(
-            this, [this] { if (!m_closed) emit ConvertError(kErrBusy, QStringLiteral("A conversion is already running")); },
+            this,
+            [this] {
+                if (!m_closed)
+                    emit ConvertError(kErrBusy, QStringLiteral("A conversion is already running"));
+            },
             Qt::QueuedConnection);
         return;
     }
     stopWorker();
     // Names without a folder are relative to the current folder at this moment.
     const QString source = m_sourceFile.isEmpty() ? QString() : QDir::current().absoluteFilePath(m_sourceFile);
-    const QString target = m_settings.OutputFile.isEmpty() ? QString() : QDir::current().absoluteFilePath(m_settings.OutputFile);
+    const QString target
+        = m_settings.OutputFile.isEmpty() ? QString() : QDir::current().absoluteFilePath(m_settings.OutputFile);
     EncoderSettings settings = m_settings;
     // The window always hands the WAV panel's rate, size and channels over.
     settings.ApplyWavFormat = true;
@@ -66,16 +74,26 @@ void EngineFileTranscoder::StartConvert()
     m_converting = true;
     m_worker = std::thread([this, run, source, target, settings] {
         TranscodeJob job(source, target, settings);
-        const auto outcome = job.run(run->abort, [this, run](int percent) { post(run, [this, percent] { emit ConvertProgress(percent); }); });
+        const auto outcome = job.run(
+            run->abort, [this, run](int percent) { post(run, [this, percent] { emit ConvertProgress(percent); }); });
         switch (outcome) {
         case TranscodeJob::Outcome::Done:
-            post(run, [this, run] { endRun(run); emit ConvertDone(); });
+            post(run, [this, run] {
+                endRun(run);
+                emit ConvertDone();
+            });
             break;
         case TranscodeJob::Outcome::Canceled:
-            post(run, [this, run] { endRun(run); emit ConvertCanceled(); });
+            post(run, [this, run] {
+                endRun(run);
+                emit ConvertCanceled();
+            });
             break;
         case TranscodeJob::Outcome::Failed:
-            post(run, [this, run, error = job.error()] { endRun(run); emit ConvertError(error.number, error.text); });
+            post(run, [this, run, error = job.error()] {
+                endRun(run);
+                emit ConvertError(error.number, error.text);
+            });
             break;
         }
     });

@@ -24,7 +24,7 @@ public:
 
 private:
     struct Run {
-        std::atomic<bool> abort{false};
+        std::atomic<bool> abort {false};
     };
     void post(const std::shared_ptr<Run>& run, std::function<void()> event);
     void endRun(const std::shared_ptr<Run>& run);

@@ -9,6 +9,7 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 #include <QMetaObject>
+
 #include <vector>
 
 namespace {
@@ -25,7 +26,8 @@ QAudioFormat sinkFormat(const PcmFormat& pcm)
 }
 } // namespace
 
-EnginePreviewPlayback::EnginePreviewPlayback(QObject* parent) : PreviewPlayback(parent)
+EnginePreviewPlayback::EnginePreviewPlayback(QObject* parent)
+    : PreviewPlayback(parent)
 {
     m_feedTimer.setInterval(kFeedIntervalMs);
     m_clockTimer.setInterval(200);
@@ -43,7 +45,12 @@ EnginePreviewPlayback::~EnginePreviewPlayback()
 int EnginePreviewPlayback::report(const ComponentError& error)
 {
     QMetaObject::invokeMethod(
-        this, [this, error] { if (!m_closed) emit Error(error.number, error.text); }, Qt::QueuedConnection);
+        this,
+        [this, error] {
+            if (!m_closed)
+                emit Error(error.number, error.text);
+        },
+        Qt::QueuedConnection);
     return error.number;
 }
 
@@ -90,7 +97,7 @@ int EnginePreviewPlayback::Play()
         return report({kErrNoAudioOutput, QStringLiteral("No audio output device is available")});
 
     // The sink gets 16-bit samples at the source's rate when the device takes them, else its own rate.
-    PcmFormat output{m_source->format().sampleRate, std::min(m_source->format().channels, 2), 16};
+    PcmFormat output {m_source->format().sampleRate, std::min(m_source->format().channels, 2), 16};
     if (!device.isFormatSupported(sinkFormat(output))) {
         const QAudioFormat preferred = device.preferredFormat();
         output = {preferred.sampleRate(), std::min(preferred.channelCount(), 2), 16};
@@ -102,7 +109,8 @@ int EnginePreviewPlayback::Play()
         m_sink.reset();
         return report({kErrPlaybackFailed, QStringLiteral("The audio output cannot be opened")});
     }
-    m_buffer = std::make_shared<PcmRingBuffer>(std::size_t(output.sampleRate) * output.bytesPerFrame() * kBufferMs / 1000);
+    m_buffer
+        = std::make_shared<PcmRingBuffer>(std::size_t(output.sampleRate) * output.bytesPerFrame() * kBufferMs / 1000);
     startWorker(std::move(m_source), output);
     m_playing = true;
     m_lastSecond = 0;
@@ -133,7 +141,8 @@ void EnginePreviewPlayback::startWorker(std::unique_ptr<PreviewSource> source, c
         buffer->finish();
         if (error.failed() && !m_abort)
             QMetaObject::invokeMethod(
-                this, [this, buffer, error] {
+                this,
+                [this, buffer, error] {
                     if (buffer == m_buffer) {
                         Stop();
                         report(error);
@@ -156,8 +165,7 @@ void EnginePreviewPlayback::feed()
         return;
     }
     // Everything decoded and played out: the preview has ended by itself.
-    if (m_buffer->finished() && m_buffer->available() == 0
-        && m_sink->bytesFree() == m_sink->bufferSize())
+    if (m_buffer->finished() && m_buffer->available() == 0 && m_sink->bytesFree() == m_sink->bufferSize())
         finishPlayback();
 }
 

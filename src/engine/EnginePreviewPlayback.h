@@ -5,6 +5,7 @@
 
 #include <QAudioFormat>
 #include <QTimer>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -45,7 +46,7 @@ private:
     QIODevice* m_device = nullptr;
     std::shared_ptr<PcmRingBuffer> m_buffer;
     std::thread m_worker;
-    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_abort {false};
     QTimer m_feedTimer;
     QTimer m_clockTimer;
     int m_lastSecond = 0;

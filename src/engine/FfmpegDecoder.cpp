@@ -3,6 +3,7 @@
 #include "engine/AudioErrors.h"
 
 #include <QFile>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -20,10 +21,14 @@ constexpr int kMaxErrorsInRow = 50;
 AVSampleFormat interleavedFormat(int bits)
 {
     switch (bits) {
-    case 8: return AV_SAMPLE_FMT_U8;
-    case 16: return AV_SAMPLE_FMT_S16;
-    case 24: return AV_SAMPLE_FMT_S32;
-    default: return AV_SAMPLE_FMT_FLT;
+    case 8:
+        return AV_SAMPLE_FMT_U8;
+    case 16:
+        return AV_SAMPLE_FMT_S16;
+    case 24:
+        return AV_SAMPLE_FMT_S32;
+    default:
+        return AV_SAMPLE_FMT_FLT;
     }
 }
 
@@ -31,12 +36,16 @@ int outputBits(const AVCodecContext* codec)
 {
     switch (codec->sample_fmt) {
     case AV_SAMPLE_FMT_U8:
-    case AV_SAMPLE_FMT_U8P: return 8;
+    case AV_SAMPLE_FMT_U8P:
+        return 8;
     case AV_SAMPLE_FMT_S16:
-    case AV_SAMPLE_FMT_S16P: return 16;
+    case AV_SAMPLE_FMT_S16P:
+        return 16;
     case AV_SAMPLE_FMT_S32:
-    case AV_SAMPLE_FMT_S32P: return codec->bits_per_raw_sample == 24 ? 24 : 32;
-    default: return 32;
+    case AV_SAMPLE_FMT_S32P:
+        return codec->bits_per_raw_sample == 24 ? 24 : 32;
+    default:
+        return 32;
     }
 }
 // The audio bytes a RIFF WAVE header promises; 0 when it does not say (streamed files).
@@ -94,7 +103,7 @@ ComponentError FfmpegDecoder::open(const QString& path)
     m_path = path;
     const QByteArray name = QFile::encodeName(path);
     // Only regular files: a folder fails clearly and a pipe cannot block the job.
-    struct stat info {};
+    struct stat info { };
     if (::stat(name.constData(), &info) != 0)
         return systemError(errno, QStringLiteral("Cannot read"), path);
     if (S_ISDIR(info.st_mode))
@@ -137,7 +146,8 @@ ComponentError FfmpegDecoder::openCodec()
     m_packet.reset(av_packet_alloc());
     if (!m_codec || !m_frame || !m_packet)
         return fail(ENOMEM, systemText(ENOMEM));
-    if (avcodec_parameters_to_context(m_codec.get(), stream->codecpar) < 0 || avcodec_open2(m_codec.get(), codec, nullptr) < 0)
+    if (avcodec_parameters_to_context(m_codec.get(), stream->codecpar) < 0
+        || avcodec_open2(m_codec.get(), codec, nullptr) < 0)
         return notAudio();
     if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
         return notAudio();
@@ -258,8 +268,8 @@ ComponentError FfmpegDecoder::convertFrame(const std::uint8_t** data, std::size_
     }
     if (!m_swr || frame->format != m_swrFormat || frame->sample_rate != m_swrRate
         || frame->ch_layout.nb_channels != m_swrChannels) {
-        AVChannelLayout outLayout{};
-        AVChannelLayout inLayout{};
+        AVChannelLayout outLayout {};
+        AVChannelLayout inLayout {};
         av_channel_layout_default(&outLayout, m_format.channels);
         // Files without a channel map get the usual one for their channel count.
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
@@ -267,8 +277,8 @@ ComponentError FfmpegDecoder::convertFrame(const std::uint8_t** data, std::size_
         else
             av_channel_layout_copy(&inLayout, &frame->ch_layout);
         SwrContext* raw = nullptr;
-        const int rc = swr_alloc_set_opts2(&raw, &outLayout, interleavedFormat(m_format.bitsPerSample), m_format.sampleRate,
-                                           &inLayout, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        const int rc = swr_alloc_set_opts2(&raw, &outLayout, interleavedFormat(m_format.bitsPerSample),
+            m_format.sampleRate, &inLayout, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&outLayout);
         av_channel_layout_uninit(&inLayout);
         m_swr.reset(raw);
@@ -282,8 +292,8 @@ ComponentError FfmpegDecoder::convertFrame(const std::uint8_t** data, std::size_
     const int swrBytes = m_format.channels * av_get_bytes_per_sample(interleavedFormat(m_format.bitsPerSample));
     m_out.resize(static_cast<std::size_t>(capacity) * swrBytes);
     std::uint8_t* outPlanes[1] = {m_out.data()};
-    const int done = swr_convert(m_swr.get(), outPlanes, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
-                                 frame->nb_samples);
+    const int done = swr_convert(
+        m_swr.get(), outPlanes, capacity, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (done < 0)
         return damaged();
     *frames = static_cast<std::size_t>(done);

@@ -3,6 +3,7 @@
 #include "engine/AudioErrors.h"
 
 #include <QFile>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,7 +86,7 @@ ComponentError FileSink::flush()
         return {};
     const int err = writeAll(m_fd, m_buffer.data(), m_buffer.size(), 0, false);
     m_buffer.clear();
-    return err ? failure(err) : ComponentError{};
+    return err ? failure(err) : ComponentError {};
 }
 
 ComponentError FileSink::close()

@@ -3,6 +3,7 @@
 #include "components/ComponentError.h"
 
 #include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

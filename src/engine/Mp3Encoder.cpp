@@ -3,10 +3,10 @@
 #include "engine/AudioErrors.h"
 #include "engine/EncoderInput.h"
 
-#include <lame/lame.h>
-
 #include <QByteArray>
+
 #include <algorithm>
+#include <lame/lame.h>
 
 namespace {
 constexpr std::size_t kSliceFrames = 16384;
@@ -59,7 +59,10 @@ void Mp3Encoder::LameClose::operator()(lame_global_struct* lame) const
     lame_close(lame);
 }
 
-Mp3Encoder::Mp3Encoder(Options options) : m_options(options) {}
+Mp3Encoder::Mp3Encoder(Options options)
+    : m_options(options)
+{
+}
 Mp3Encoder::~Mp3Encoder() = default;
 
 QString Mp3Encoder::checkOptions(const Options& options)
@@ -67,7 +70,8 @@ QString Mp3Encoder::checkOptions(const Options& options)
     if (!options.vbr && (options.bitrate < 8 || options.bitrate > 320))
         return QStringLiteral("MP3 files cannot be written at %1 kbit/s").arg(options.bitrate);
     if (options.vbr && (options.vbrMaxBitrate < 8 || options.vbrMaxBitrate > 320))
-        return QStringLiteral("MP3 files cannot be written with a highest bitrate of %1 kbit/s").arg(options.vbrMaxBitrate);
+        return QStringLiteral("MP3 files cannot be written with a highest bitrate of %1 kbit/s")
+            .arg(options.vbrMaxBitrate);
     if (options.vbr && (options.vbrQuality < 0 || options.vbrQuality > 9))
         return QStringLiteral("MP3 VBR quality %1 is not between 0 and 9").arg(options.vbrQuality);
     return {};
@@ -78,7 +82,7 @@ ComponentError Mp3Encoder::open(const QString& path, const PcmFormat& input, con
     if (const QString problem = checkOptions(m_options); !problem.isEmpty())
         return {kErrBadSettings, problem};
     // LAME takes 16-bit or float samples, one or two channels, and resamples itself.
-    const PcmFormat lameInput{input.sampleRate, std::min(input.channels, 2), input.bitsPerSample <= 16 ? 16 : 32};
+    const PcmFormat lameInput {input.sampleRate, std::min(input.channels, 2), input.bitsPerSample <= 16 ? 16 : 32};
     if (auto error = m_converter.open(input, lameInput); error.failed())
         return error;
     if (auto error = setUp(lameInput); error.failed())
@@ -144,9 +148,8 @@ ComponentError Mp3Encoder::encode(const std::uint8_t* data, std::size_t frames)
                                           : lame_encode_buffer(gf, pcm, pcm, n, m_output.data(), size);
     } else {
         const auto* pcm = reinterpret_cast<const float*>(data);
-        bytes = m_lameInput.channels == 2
-            ? lame_encode_buffer_interleaved_ieee_float(gf, pcm, n, m_output.data(), size)
-            : lame_encode_buffer_ieee_float(gf, pcm, pcm, n, m_output.data(), size);
+        bytes = m_lameInput.channels == 2 ? lame_encode_buffer_interleaved_ieee_float(gf, pcm, n, m_output.data(), size)
+                                          : lame_encode_buffer_ieee_float(gf, pcm, pcm, n, m_output.data(), size);
     }
     return writeOutput(bytes);
 }
@@ -169,7 +172,8 @@ ComponentError Mp3Encoder::finish()
             return error;
     }
     m_output.resize(7200);
-    if (auto error = writeOutput(lame_encode_flush(m_lame.get(), m_output.data(), int(m_output.size()))); error.failed())
+    if (auto error = writeOutput(lame_encode_flush(m_lame.get(), m_output.data(), int(m_output.size())));
+        error.failed())
         return error;
     std::vector<unsigned char> infoFrame(2880);
     const std::size_t infoSize = lame_get_lametag_frame(m_lame.get(), infoFrame.data(), infoFrame.size());

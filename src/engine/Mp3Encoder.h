@@ -16,9 +16,9 @@ class Mp3Encoder : public AudioEncoder {
 public:
     struct Options {
         bool vbr = true;
-        int bitrate = 128;         // kbit/s, constant bitrate
-        int vbrQuality = 0;        // 0 best .. 9
-        int vbrMaxBitrate = 320;   // kbit/s
+        int bitrate = 128; // kbit/s, constant bitrate
+        int vbrQuality = 0; // 0 best .. 9
+        int vbrMaxBitrate = 320; // kbit/s
     };
 
     explicit Mp3Encoder(Options options);

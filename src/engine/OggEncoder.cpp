@@ -3,10 +3,10 @@
 #include "engine/AudioErrors.h"
 #include "engine/EncoderInput.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <QRandomGenerator>
+
 #include <algorithm>
+#include <vorbis/vorbisenc.h>
 
 namespace {
 constexpr std::size_t kSliceFrames = 4096;
@@ -17,7 +17,10 @@ ComponentError vorbisFailure()
 }
 } // namespace
 
-OggEncoder::OggEncoder(Options options) : m_options(options) {}
+OggEncoder::OggEncoder(Options options)
+    : m_options(options)
+{
+}
 
 OggEncoder::~OggEncoder()
 {
@@ -97,8 +100,10 @@ ComponentError OggEncoder::setUp(const PcmFormat& wanted)
             rc = configure(wanted.channels, wanted.sampleRate, false);
     }
     if (rc != 0)
-        return {kErrBadSettings, QStringLiteral("OGG files cannot be written with %1 Hz, %2 channels")
-                                     .arg(wanted.sampleRate).arg(wanted.channels)};
+        return {kErrBadSettings,
+            QStringLiteral("OGG files cannot be written with %1 Hz, %2 channels")
+                .arg(wanted.sampleRate)
+                .arg(wanted.channels)};
     if (vorbis_analysis_init(&m_dsp, &m_info) != 0)
         return vorbisFailure();
     vorbis_block_init(&m_dsp, &m_block);
@@ -143,7 +148,8 @@ ComponentError OggEncoder::write(const std::uint8_t* data, std::size_t frames)
         return error;
     const std::size_t frameBytes = m_format.bytesPerFrame();
     for (std::size_t done = 0; done < convertedFrames; done += kSliceFrames) {
-        if (auto error = encode(converted + done * frameBytes, std::min(kSliceFrames, convertedFrames - done)); error.failed())
+        if (auto error = encode(converted + done * frameBytes, std::min(kSliceFrames, convertedFrames - done));
+            error.failed())
             return error;
     }
     return {};

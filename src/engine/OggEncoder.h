@@ -16,8 +16,8 @@ class OggEncoder : public AudioEncoder {
 public:
     struct Options {
         bool bitrateMode = false;
-        int bitrate = 128;   // kbit/s, bitrate mode
-        int quality = 50;    // 0..100, quality mode
+        int bitrate = 128; // kbit/s, bitrate mode
+        int quality = 50; // 0..100, quality mode
     };
 
     explicit OggEncoder(Options options);
@@ -43,10 +43,10 @@ private:
     FileSink m_sink;
     PcmConverter m_converter;
     PcmFormat m_format;
-    vorbis_info m_info{};
-    vorbis_dsp_state m_dsp{};
-    vorbis_block m_block{};
-    ogg_stream_state m_stream{};
+    vorbis_info m_info {};
+    vorbis_dsp_state m_dsp {};
+    vorbis_block m_block {};
+    ogg_stream_state m_stream {};
     bool m_infoReady = false;
     bool m_dspReady = false;
     bool m_streamReady = false;

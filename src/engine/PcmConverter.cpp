@@ -15,11 +15,16 @@ namespace {
 AVSampleFormat sampleFormat(int bits)
 {
     switch (bits) {
-    case 8: return AV_SAMPLE_FMT_U8;
-    case 16: return AV_SAMPLE_FMT_S16;
-    case 24: return AV_SAMPLE_FMT_S32;
-    case 32: return AV_SAMPLE_FMT_FLT;
-    default: return AV_SAMPLE_FMT_NONE;
+    case 8:
+        return AV_SAMPLE_FMT_U8;
+    case 16:
+        return AV_SAMPLE_FMT_S16;
+    case 24:
+        return AV_SAMPLE_FMT_S32;
+    case 32:
+        return AV_SAMPLE_FMT_FLT;
+    default:
+        return AV_SAMPLE_FMT_NONE;
     }
 }
 
@@ -80,19 +85,19 @@ ComponentError PcmConverter::open(const PcmFormat& input, const PcmFormat& outpu
     m_in = input;
     m_out = output;
     m_swr.reset();
-    if (!supportedSampleSize(input.bitsPerSample) || !supportedSampleSize(output.bitsPerSample)
-        || input.channels < 1 || output.channels < 1 || input.sampleRate < 1 || output.sampleRate < 1)
+    if (!supportedSampleSize(input.bitsPerSample) || !supportedSampleSize(output.bitsPerSample) || input.channels < 1
+        || output.channels < 1 || input.sampleRate < 1 || output.sampleRate < 1)
         return {kErrBadSettings, QStringLiteral("Unsupported PCM format")};
     if (sameFormat(input, output))
         return {};
 
-    AVChannelLayout inLayout{};
-    AVChannelLayout outLayout{};
+    AVChannelLayout inLayout {};
+    AVChannelLayout outLayout {};
     av_channel_layout_default(&inLayout, input.channels);
     av_channel_layout_default(&outLayout, output.channels);
     SwrContext* raw = nullptr;
     const int rc = swr_alloc_set_opts2(&raw, &outLayout, sampleFormat(output.bitsPerSample), output.sampleRate,
-                                       &inLayout, sampleFormat(input.bitsPerSample), input.sampleRate, 0, nullptr);
+        &inLayout, sampleFormat(input.bitsPerSample), input.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
     m_swr.reset(raw);
@@ -101,7 +106,8 @@ ComponentError PcmConverter::open(const PcmFormat& input, const PcmFormat& outpu
     return {};
 }
 
-ComponentError PcmConverter::convert(const std::uint8_t* data, std::size_t frames, const std::uint8_t** out, std::size_t* outFrames)
+ComponentError PcmConverter::convert(
+    const std::uint8_t* data, std::size_t frames, const std::uint8_t** out, std::size_t* outFrames)
 {
     if (!m_swr) {
         *out = data;
@@ -124,7 +130,8 @@ ComponentError PcmConverter::flush(const std::uint8_t** out, std::size_t* outFra
     return run(nullptr, 0, out, outFrames);
 }
 
-ComponentError PcmConverter::run(const std::uint8_t* data, std::size_t frames, const std::uint8_t** out, std::size_t* outFrames)
+ComponentError PcmConverter::run(
+    const std::uint8_t* data, std::size_t frames, const std::uint8_t** out, std::size_t* outFrames)
 {
     const int capacity = swr_get_out_samples(m_swr.get(), static_cast<int>(frames));
     if (capacity < 0)
@@ -132,7 +139,8 @@ ComponentError PcmConverter::run(const std::uint8_t* data, std::size_t frames, c
     m_converted.resize(static_cast<std::size_t>(capacity + 16) * swrBytesPerFrame(m_out));
     std::uint8_t* outPlanes[1] = {m_converted.data()};
     const std::uint8_t* inPlanes[1] = {data};
-    const int done = swr_convert(m_swr.get(), outPlanes, capacity + 16, data ? inPlanes : nullptr, static_cast<int>(frames));
+    const int done
+        = swr_convert(m_swr.get(), outPlanes, capacity + 16, data ? inPlanes : nullptr, static_cast<int>(frames));
     if (done < 0)
         return convertFailure();
     *outFrames = static_cast<std::size_t>(done);

@@ -18,7 +18,8 @@ public:
     ~PcmConverter();
 
     ComponentError open(const PcmFormat& input, const PcmFormat& output);
-    ComponentError convert(const std::uint8_t* data, std::size_t frames, const std::uint8_t** out, std::size_t* outFrames);
+    ComponentError convert(
+        const std::uint8_t* data, std::size_t frames, const std::uint8_t** out, std::size_t* outFrames);
     // Returns what the resampler still holds at the end of the audio.
     ComponentError flush(const std::uint8_t** out, std::size_t* outFrames);
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-PcmRingBuffer::PcmRingBuffer(std::size_t capacity) : m_data(capacity) {}
+PcmRingBuffer::PcmRingBuffer(std::size_t capacity)
+    : m_data(capacity)
+{
+}
 
 bool PcmRingBuffer::push(const std::uint8_t* data, std::size_t size)
 {

@@ -4,19 +4,27 @@
 #include "engine/FfmpegDecoder.h"
 
 #include <QRegularExpression>
+
 #include <vector>
 
 namespace {
 class FileSource : public PreviewSource {
 public:
     PcmFormat format() const override { return m_decoder.format(); }
-    ComponentError read(const std::uint8_t** data, std::size_t* frames) override { return m_decoder.read(data, frames); }
+    ComponentError read(const std::uint8_t** data, std::size_t* frames) override
+    {
+        return m_decoder.read(data, frames);
+    }
     FfmpegDecoder m_decoder;
 };
 
 class DiscSource : public PreviewSource {
 public:
-    explicit DiscSource(std::unique_ptr<CdTrackSource> track) : m_track(std::move(track)), m_buffer(kFrames * 4) {}
+    explicit DiscSource(std::unique_ptr<CdTrackSource> track)
+        : m_track(std::move(track))
+        , m_buffer(kFrames * 4)
+    {
+    }
     PcmFormat format() const override { return {44100, 2, 16}; }
     ComponentError read(const std::uint8_t** data, std::size_t* frames) override
     {
@@ -29,7 +37,7 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kFrames = 4704;   // eight sectors
+    static constexpr std::int64_t kFrames = 4704; // eight sectors
     std::unique_ptr<CdTrackSource> m_track;
     std::vector<std::uint8_t> m_buffer;
 };
@@ -37,8 +45,8 @@ private:
 
 int PreviewSource::discTrack(const QString& fileName, QChar* letter)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z]):[/\\\\]Track(\\d{1,2})\\.cda$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("^([A-Za-z]):[/\\\\]Track(\\d{1,2})\\.cda$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return 0;

@@ -3,6 +3,7 @@
 #include "engine/AudioEncoder.h"
 
 #include <QString>
+
 #include <cstdint>
 #include <memory>
 

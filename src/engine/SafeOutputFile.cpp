@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,10 @@ ComponentError writeFailure(int err, const QString& path)
 }
 } // namespace
 
-SafeOutputFile::SafeOutputFile(QString targetPath) : m_target(std::move(targetPath)) {}
+SafeOutputFile::SafeOutputFile(QString targetPath)
+    : m_target(std::move(targetPath))
+{
+}
 
 SafeOutputFile::~SafeOutputFile()
 {
@@ -49,10 +53,9 @@ ComponentError SafeOutputFile::create()
         return writeFailure(errno, m_target);
     // mkstemp makes the file private; give it the mode a new file normally gets,
     // or the mode of the file it replaces.
-    struct stat old {};
-    const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &old) == 0
-        ? (old.st_mode & 07777)
-        : (0666 & ~currentUmask());
+    struct stat old { };
+    const mode_t mode
+        = ::stat(QFile::encodeName(m_target).constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
     ::fchmod(fd, mode);
     ::close(fd);
     m_temp = QFile::decodeName(name);

@@ -6,7 +6,9 @@
 #include "engine/SafeOutputFile.h"
 
 TranscodeJob::TranscodeJob(QString source, QString target, EncoderSettings settings)
-    : m_source(std::move(source)), m_target(std::move(target)), m_settings(std::move(settings))
+    : m_source(std::move(source))
+    , m_target(std::move(target))
+    , m_settings(std::move(settings))
 {
 }
 

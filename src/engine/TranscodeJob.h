@@ -4,6 +4,7 @@
 #include "components/EncoderSettings.h"
 
 #include <QString>
+
 #include <atomic>
 #include <functional>
 

@@ -3,6 +3,7 @@
 #include "engine/AudioErrors.h"
 
 #include <QByteArray>
+
 #include <array>
 #include <cerrno>
 #include <limits>
@@ -73,15 +74,21 @@ std::array<std::uint8_t, 4> le32(std::uint32_t v)
 }
 } // namespace
 
-WavEncoder::WavEncoder(std::optional<PcmFormat> outputFormat) : m_requested(outputFormat) {}
+WavEncoder::WavEncoder(std::optional<PcmFormat> outputFormat)
+    : m_requested(outputFormat)
+{
+}
 
 ComponentError WavEncoder::open(const QString& path, const PcmFormat& input, const AudioTags& tags)
 {
     m_out = m_requested.value_or(input);
     if (!PcmConverter::supportedSampleSize(m_out.bitsPerSample) || m_out.channels < 1 || m_out.channels > 8
         || m_out.sampleRate < 1000 || m_out.sampleRate > 384000)
-        return {kErrBadSettings, QStringLiteral("WAV files cannot be written with %1 Hz, %2 bits, %3 channels")
-                                     .arg(m_out.sampleRate).arg(m_out.bitsPerSample).arg(m_out.channels)};
+        return {kErrBadSettings,
+            QStringLiteral("WAV files cannot be written with %1 Hz, %2 bits, %3 channels")
+                .arg(m_out.sampleRate)
+                .arg(m_out.bitsPerSample)
+                .arg(m_out.channels)};
     if (auto error = m_converter.open(input, m_out); error.failed())
         return error;
     if (auto error = m_sink.open(path); error.failed())
@@ -106,7 +113,8 @@ ComponentError WavEncoder::writeAudio(const std::uint8_t* data, std::size_t fram
     const std::uint64_t bytes = static_cast<std::uint64_t>(frames) * m_out.bytesPerFrame();
     // RIFF sizes are 32-bit: a longer file would be unreadable.
     if (m_dataSizeOffset + 8 + m_dataBytes + bytes + 1 > std::numeric_limits<std::uint32_t>::max())
-        return {EFBIG, QStringLiteral("Cannot write %1: the audio is too long for a WAV file (4 GB)").arg(m_sink.path())};
+        return {
+            EFBIG, QStringLiteral("Cannot write %1: the audio is too long for a WAV file (4 GB)").arg(m_sink.path())};
     m_dataBytes += bytes;
     return m_sink.write(data, static_cast<std::size_t>(bytes));
 }

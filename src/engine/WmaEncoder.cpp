@@ -4,13 +4,18 @@
 #include "engine/EncoderInput.h"
 
 #include <QFile>
+
 #include <cstring>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-WmaEncoder::WmaEncoder(const char* encoderName, WmaFormat format) : m_encoderName(encoderName), m_format(format) {}
+WmaEncoder::WmaEncoder(const char* encoderName, WmaFormat format)
+    : m_encoderName(encoderName)
+    , m_format(format)
+{
+}
 
 ComponentError WmaEncoder::failure(int err) const
 {
@@ -110,8 +115,9 @@ ComponentError WmaEncoder::encodePending(bool final)
             return failure(rc);
         for (int c = 0; c < channels; ++c)
             std::memset(frame->data[c], 0, frameSize * sizeof(float));
-        encoderinput::deinterleave(m_codecInput, reinterpret_cast<const std::uint8_t*>(m_pending.data() + used * channels),
-                                   n, reinterpret_cast<float* const*>(frame->data));
+        encoderinput::deinterleave(m_codecInput,
+            reinterpret_cast<const std::uint8_t*>(m_pending.data() + used * channels), n,
+            reinterpret_cast<float* const*>(frame->data));
         frame->pts = m_nextPts;
         m_nextPts += static_cast<std::int64_t>(frameSize);
         used += n;

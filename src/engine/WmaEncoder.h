@@ -33,6 +33,6 @@ private:
     ffmpeg::OutputPtr m_output;
     ffmpeg::PacketPtr m_packet;
     AVStream* m_stream = nullptr;
-    std::vector<float> m_pending;   // interleaved frames not yet a whole codec frame
+    std::vector<float> m_pending; // interleaved frames not yet a whole codec frame
     std::int64_t m_nextPts = 0;
 };

@@ -23,7 +23,7 @@ const std::vector<RateOffer>& offers()
     return table;
 }
 
-constexpr WmaFormat kDefaultFormat{128, 44100, 2};
+constexpr WmaFormat kDefaultFormat {128, 44100, 2};
 } // namespace
 
 QString WmaFormat::name() const
@@ -47,11 +47,11 @@ std::vector<WmaFormat> WmaFormatTable::formats(int codecIndex)
 {
     if (codecIndex < 0 || codecIndex >= static_cast<int>(codecs().size()))
         return {};
-    std::vector<WmaFormat> list{kDefaultFormat};
+    std::vector<WmaFormat> list {kDefaultFormat};
     for (const RateOffer& offer : offers()) {
         for (int channels : {2, 1}) {
             for (int bitrate : channels == 2 ? offer.stereo : offer.mono) {
-                const WmaFormat format{bitrate, offer.sampleRate, channels};
+                const WmaFormat format {bitrate, offer.sampleRate, channels};
                 if (format.bitrate != kDefaultFormat.bitrate || format.sampleRate != kDefaultFormat.sampleRate
                     || format.channels != kDefaultFormat.channels)
                     list.push_back(format);

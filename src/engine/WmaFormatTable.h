@@ -2,14 +2,15 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <vector>
 
 // The WMA codecs and the formats (bitrate, sample rate, channels) offered for
 // each, all within what FFmpeg's wmav1/wmav2 encoders honour: at most 48 kHz,
 // two channels, 24 kbit/s and up. The indexes in the settings refer to these lists.
 struct WmaFormat {
-    int bitrate = 0;     // kbit/s
-    int sampleRate = 0;  // Hz
+    int bitrate = 0; // kbit/s
+    int sampleRate = 0; // Hz
     int channels = 0;
 
     QString name() const;
@@ -17,7 +18,7 @@ struct WmaFormat {
 
 struct WmaCodec {
     QString name;
-    const char* encoder = nullptr;  // FFmpeg encoder name
+    const char* encoder = nullptr; // FFmpeg encoder name
 };
 
 class WmaFormatTable {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
 #include <cmath>
 #include <cstring>
 
@@ -31,7 +32,9 @@ inline QByteArray makeSignal(const PcmFormat& format, double seconds)
             const double f = 300.0 + 150.0 * c + 40.0 * t;
             const double v = 0.45 * std::sin(2 * M_PI * f * t) + 0.1 * std::sin(2 * M_PI * 3.1 * f * t);
             switch (format.bitsPerSample) {
-            case 8: *p++ = static_cast<unsigned char>(std::lround(128 + 127 * v)); break;
+            case 8:
+                *p++ = static_cast<unsigned char>(std::lround(128 + 127 * v));
+                break;
             case 16: {
                 const auto s = static_cast<qint16>(std::lround(32767 * v));
                 *p++ = static_cast<unsigned char>(s & 0xff);
@@ -57,8 +60,8 @@ inline QByteArray makeSignal(const PcmFormat& format, double seconds)
 }
 
 // Feeds the PCM in uneven slices, as readers and decoders do.
-inline ComponentError encode(AudioEncoder& encoder, const QString& path, const PcmFormat& format,
-                             const QByteArray& pcm, const AudioTags& tags = {})
+inline ComponentError encode(AudioEncoder& encoder, const QString& path, const PcmFormat& format, const QByteArray& pcm,
+    const AudioTags& tags = {})
 {
     if (auto error = encoder.open(path, format, tags); error.failed())
         return error;
@@ -83,9 +86,9 @@ struct Probe {
     QString sampleFormat;
     int sampleRate = 0;
     int channels = 0;
-    int bitRate = 0;        // of the stream, bit/s, where the container tells
-    double seconds = 0;     // decoded length, counted sample by sample
-    QJsonObject tags;       // container and stream tags, keys lower case
+    int bitRate = 0; // of the stream, bit/s, where the container tells
+    double seconds = 0; // decoded length, counted sample by sample
+    QJsonObject tags; // container and stream tags, keys lower case
 };
 
 inline QByteArray run(const QString& program, const QStringList& args, int* exitCode = nullptr)

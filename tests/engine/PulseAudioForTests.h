@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <csignal>
 
 class PulseAudioForTests {
@@ -22,8 +23,9 @@ public:
         env.insert("HOME", m_dir.path());
         QProcess daemon;
         daemon.setProcessEnvironment(env);
-        daemon.start("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n",
-                                    "--load=module-null-sink sink_name=nullsink", "--load=module-native-protocol-unix"});
+        daemon.start("pulseaudio",
+            {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--load=module-null-sink sink_name=nullsink",
+                "--load=module-native-protocol-unix"});
         if (!daemon.waitForFinished(15000) || daemon.exitCode() != 0)
             return;
         QFile pidFile(m_dir.path() + "/pulse/pid");

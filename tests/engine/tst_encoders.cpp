@@ -1,5 +1,4 @@
 #include "AudioTestSupport.h"
-
 #include "engine/AudioErrors.h"
 #include "engine/EncoderFactory.h"
 #include "engine/WavEncoder.h"
@@ -15,7 +14,7 @@ Q_DECLARE_METATYPE(EncoderSettings)
 Q_DECLARE_METATYPE(PcmFormat)
 
 namespace {
-const PcmFormat kDisc{44100, 2, 16};
+const PcmFormat kDisc {44100, 2, 16};
 
 EncoderSettings wavSettings(int rate, int bits, int channels)
 {
@@ -147,7 +146,7 @@ void TestEncoders::wavKeepsInputBitExact()
     QFETCH(int, channels);
     QFETCH(int, bits);
     QFETCH(QString, raw);
-    const PcmFormat format{rate, channels, bits};
+    const PcmFormat format {rate, channels, bits};
     const QByteArray pcm = makeSignal(format, 1.00003);
     EncoderSettings settings;
     settings.OutputFormat = kFormatWav;
@@ -168,7 +167,8 @@ void TestEncoders::wavCarriesTags()
 {
     WavEncoder encoder;
     const QString path = m_dir.filePath("tags.wav");
-    const AudioTags tags{QStringLiteral("Für Elise – Teil 1"), QStringLiteral("Ensemble Ö"), QStringLiteral("Album"), 7};
+    const AudioTags tags {
+        QStringLiteral("Für Elise – Teil 1"), QStringLiteral("Ensemble Ö"), QStringLiteral("Album"), 7};
     QVERIFY(!encode(encoder, path, kDisc, makeSignal(kDisc, 0.5), tags).failed());
     const Probe p = probe(path);
     QVERIFY(p.ok);
@@ -210,34 +210,40 @@ void TestEncoders::lossyOutputDecodesRight_data()
     QTest::addColumn<QString>("codec");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("frameSize");   // samples of one codec frame: the allowed length difference
-    QTest::addColumn<int>("maxKbps");     // average bitrate the file may not exceed (0: not checked)
-    const PcmFormat mono22k{22050, 1, 16};
-    const PcmFormat hiRes{96000, 2, 24};
-    const PcmFormat floatMono{44100, 1, 32};
+    QTest::addColumn<int>("frameSize"); // samples of one codec frame: the allowed length difference
+    QTest::addColumn<int>("maxKbps"); // average bitrate the file may not exceed (0: not checked)
+    const PcmFormat mono22k {22050, 1, 16};
+    const PcmFormat hiRes {96000, 2, 24};
+    const PcmFormat floatMono {44100, 1, 32};
     QTest::newRow("mp3 cbr 128") << mp3Settings(false, 128, 0, 128) << kDisc << "mp3" << 44100 << 2 << 1152 << 135;
     // At 32 kbit/s a frame is too small for the gapless information, so the
     // decoder also plays the encoder delay and padding: up to two frames.
-    QTest::newRow("mp3 cbr 32 keeps the rate") << mp3Settings(false, 32, 0, 128) << kDisc << "mp3" << 44100 << 2 << 2304 << 36;
-    QTest::newRow("mp3 vbr V0 capped at 128") << mp3Settings(true, 128, 0, 128) << kDisc << "mp3" << 44100 << 2 << 1152 << 135;
+    QTest::newRow("mp3 cbr 32 keeps the rate")
+        << mp3Settings(false, 32, 0, 128) << kDisc << "mp3" << 44100 << 2 << 2304 << 36;
+    QTest::newRow("mp3 vbr V0 capped at 128")
+        << mp3Settings(true, 128, 0, 128) << kDisc << "mp3" << 44100 << 2 << 1152 << 135;
     QTest::newRow("mp3 vbr V8 max 320") << mp3Settings(true, 128, 8, 320) << kDisc << "mp3" << 44100 << 2 << 1152 << 0;
-    QTest::newRow("mp3 vbr mono 22 kHz") << mp3Settings(true, 128, 2, 160) << mono22k << "mp3" << 22050 << 1 << 576 << 0;
-    QTest::newRow("mp3 from 96 kHz 24-bit") << mp3Settings(true, 128, 2, 320) << hiRes << "mp3" << 48000 << 2 << 1152 << 0;
-    QTest::newRow("mp3 from float mono") << mp3Settings(false, 64, 0, 128) << floatMono << "mp3" << 44100 << 1 << 1152 << 70;
+    QTest::newRow("mp3 vbr mono 22 kHz") << mp3Settings(true, 128, 2, 160) << mono22k << "mp3" << 22050 << 1 << 576
+                                         << 0;
+    QTest::newRow("mp3 from 96 kHz 24-bit")
+        << mp3Settings(true, 128, 2, 320) << hiRes << "mp3" << 48000 << 2 << 1152 << 0;
+    QTest::newRow("mp3 from float mono") << mp3Settings(false, 64, 0, 128) << floatMono << "mp3" << 44100 << 1 << 1152
+                                         << 70;
     QTest::newRow("ogg quality 50") << oggSettings(0, 50, 32) << kDisc << "vorbis" << 44100 << 2 << 2048 << 0;
     QTest::newRow("ogg bitrate 128") << oggSettings(2, 50, 128) << kDisc << "vorbis" << 44100 << 2 << 2048 << 0;
     // The ends of the bitrate list: too few bits for 44.1 kHz stereo are coded
     // at a lower rate, too many for mono at the best quality there is.
     QTest::newRow("ogg bitrate 32") << oggSettings(2, 50, 32) << kDisc << "vorbis" << 22050 << 2 << 2048 << 40;
-    QTest::newRow("ogg bitrate 350 mono") << oggSettings(2, 50, 350) << PcmFormat{44100, 1, 16} << "vorbis" << 44100 << 1
-                                          << 2048 << 0;
-    QTest::newRow("ogg quality 0 mono 22 kHz") << oggSettings(0, 0, 128) << mono22k << "vorbis" << 22050 << 1 << 2048 << 0;
+    QTest::newRow("ogg bitrate 350 mono")
+        << oggSettings(2, 50, 350) << PcmFormat {44100, 1, 16} << "vorbis" << 44100 << 1 << 2048 << 0;
+    QTest::newRow("ogg quality 0 mono 22 kHz")
+        << oggSettings(0, 0, 128) << mono22k << "vorbis" << 22050 << 1 << 2048 << 0;
     QTest::newRow("ogg from 96 kHz 24-bit") << oggSettings(0, 50, 128) << hiRes << "vorbis" << 48000 << 2 << 2048 << 0;
     // WMA bitrates are checked for every format in everyWmaFormatIsReal.
     QTest::newRow("wma default") << wmaSettings(0, 0) << kDisc << "wmav2" << 44100 << 2 << 2048 << 0;
     const auto formats = WmaFormatTable::formats(1);
-    const auto mono = std::find_if(formats.begin(), formats.end(),
-                                   [](const WmaFormat& f) { return f.sampleRate == 22050 && f.channels == 1; });
+    const auto mono = std::find_if(
+        formats.begin(), formats.end(), [](const WmaFormat& f) { return f.sampleRate == 22050 && f.channels == 1; });
     QTest::newRow("wma v1 22 kHz mono") << wmaSettings(1, int(mono - formats.begin())) << kDisc << "wmav1" << 22050 << 1
                                         << 1024 << 0;
 }
@@ -265,8 +271,8 @@ void TestEncoders::lossyOutputDecodesRight()
     QCOMPARE(p.codec, codec);
     QCOMPARE(p.sampleRate, rate);
     QCOMPARE(p.channels, channels);
-    QVERIFY2(std::abs(p.seconds - seconds) <= double(frameSize) / rate,
-             qPrintable(QString("decoded %1 s").arg(p.seconds)));
+    QVERIFY2(
+        std::abs(p.seconds - seconds) <= double(frameSize) / rate, qPrintable(QString("decoded %1 s").arg(p.seconds)));
     if (maxKbps > 0) {
         const double kbps = fileSize(path) * 8.0 / seconds / 1000.0;
         QVERIFY2(kbps <= maxKbps, qPrintable(QString("%1 kbit/s").arg(kbps)));
@@ -289,7 +295,7 @@ void TestEncoders::lossyFormatsCarryTags()
     auto encoder = EncoderFactory::create(settings, nullptr);
     QVERIFY(encoder);
     const QString path = m_dir.filePath(QString("tags-%1").arg(QTest::currentDataTag()));
-    const AudioTags tags{QStringLiteral("Títel – ünë"), QStringLiteral("Ärtist"), QStringLiteral("Albüm"), 12};
+    const AudioTags tags {QStringLiteral("Títel – ünë"), QStringLiteral("Ärtist"), QStringLiteral("Albüm"), 12};
     QVERIFY(!encode(*encoder, path, kDisc, makeSignal(kDisc, 1.0), tags).failed());
     const Probe p = probe(path);
     QVERIFY(p.ok);
@@ -297,7 +303,7 @@ void TestEncoders::lossyFormatsCarryTags()
     QCOMPARE(p.tags[artistKey].toString(), tags.artist);
     QCOMPARE(p.tags["album"].toString(), tags.album);
     QVERIFY2(p.tags["track"].toString().startsWith("12") || p.tags["tracknumber"].toString() == "12",
-             qPrintable(QJsonDocument(p.tags).toJson()));
+        qPrintable(QJsonDocument(p.tags).toJson()));
 }
 
 // A higher quality value gives a larger file; 50 lands near the customary q5.
@@ -337,9 +343,12 @@ void TestEncoders::everyWmaFormatIsReal()
             QVERIFY2(!error.failed(), qPrintable(names[f] + ": " + error.text));
             const Probe p = probe(path);
             QVERIFY2(p.ok && p.sampleRate == format.sampleRate && p.channels == format.channels
-                         && std::abs(p.bitRate - format.bitrate * 1000) <= 1000,
-                     qPrintable(QString("%1 %2: %3 Hz %4 ch %5 bit/s").arg(codecs[c], names[f]).arg(p.sampleRate)
-                                    .arg(p.channels).arg(p.bitRate)));
+                    && std::abs(p.bitRate - format.bitrate * 1000) <= 1000,
+                qPrintable(QString("%1 %2: %3 Hz %4 ch %5 bit/s")
+                               .arg(codecs[c], names[f])
+                               .arg(p.sampleRate)
+                               .arg(p.channels)
+                               .arg(p.bitRate)));
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "AudioTestSupport.h"
 #include "PulseAudioForTests.h"
-
 #include "engine/AudioErrors.h"
 #include "engine/EnginePreviewPlayback.h"
 #include "engine/WavEncoder.h"
@@ -14,7 +13,7 @@
 using namespace audiotest;
 
 namespace {
-const PcmFormat kDisc{44100, 2, 16};
+const PcmFormat kDisc {44100, 2, 16};
 
 QList<int> seconds(const QSignalSpy& spy)
 {
@@ -49,7 +48,7 @@ private:
 void TestPreview::initTestCase()
 {
     m_pulse = std::make_unique<PulseAudioForTests>();
-    const QList<TestImage::Track> tracks{TestImage::audio(75, 1), TestImage::audio(160, 2)};
+    const QList<TestImage::Track> tracks {TestImage::audio(75, 1), TestImage::audio(160, 2)};
     qputenv("TARVELL_DRIVES", ("image:" + TestImage::write(m_dir.path(), "disc", tracks)).toUtf8());
 }
 
@@ -98,7 +97,7 @@ void TestPreview::playsFileToTheEnd()
     QVERIFY(waitUntilStopped(player, 15000));
     // Played in real time, not dumped: a second per second, Time at each one.
     QVERIFY2(timer.elapsed() >= 2000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(seconds(time), (QList<int>{1, 2}));
+    QCOMPARE(seconds(time), (QList<int> {1, 2}));
     QCOMPARE(error.size(), 0);
 }
 
@@ -112,7 +111,7 @@ void TestPreview::playsDiscTrack()
     QCOMPARE(player.OpenFile("D:/Track02.cda"), 0);
     QCOMPARE(player.Play(), 0);
     QVERIFY(waitUntilStopped(player, 15000));
-    QCOMPARE(seconds(time), (QList<int>{1, 2}));
+    QCOMPARE(seconds(time), (QList<int> {1, 2}));
     QCOMPARE(error.size(), 0);
 }
 
@@ -162,12 +161,12 @@ void TestPreview::problemsComeAsErrorEvents()
     QSignalSpy error(&player, &PreviewPlayback::Error);
     const int opened = player.OpenFile(file);
     QVERIFY(opened != 0);
-    QCOMPARE(error.size(), 0);   // raised as an event, not inside the call
+    QCOMPARE(error.size(), 0); // raised as an event, not inside the call
     player.Play();
     QVERIFY(!player.Playing());
     QTRY_VERIFY(error.size() >= 1);
     QTest::qWait(50);
-    QCOMPARE(error.size(), 2);   // one for OpenFile, one for Play
+    QCOMPARE(error.size(), 2); // one for OpenFile, one for Play
     QCOMPARE(error.first().at(0).toInt(), opened);
     if (number != -1) {
         QCOMPARE(opened, number);

@@ -1,5 +1,4 @@
 #include "AudioTestSupport.h"
-
 #include "engine/AudioErrors.h"
 #include "engine/EnginePreviewPlayback.h"
 #include "engine/WavEncoder.h"
@@ -23,7 +22,7 @@ private slots:
 
     void playWithoutOutputDevice()
     {
-        const PcmFormat disc{44100, 2, 16};
+        const PcmFormat disc {44100, 2, 16};
         const QString path = m_dir.filePath("tone.wav");
         WavEncoder encoder;
         QVERIFY(!encode(encoder, path, disc, makeSignal(disc, 1.0)).failed());

@@ -1,5 +1,4 @@
 #include "AudioTestSupport.h"
-
 #include "engine/SafeOutputFile.h"
 #include "engine/WavEncoder.h"
 
@@ -7,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 using namespace audiotest;
 
 namespace {
-const PcmFormat kDisc{44100, 2, 16};
+const PcmFormat kDisc {44100, 2, 16};
 
 QByteArray readAll(const QString& path)
 {
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    rlimit m_old{};
+    rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
 };
 } // namespace
@@ -80,7 +80,7 @@ void TestSafeOutput::commitReplacesOlderFile()
     QCOMPARE(readAll(target), QByteArray("older"));
     QVERIFY(!out.commit().failed());
     QVERIFY(decodeRaw(target, "s16le") == makeSignal(kDisc, 0.2));
-    QCOMPARE(QDir(m_dir.filePath("commit")).entryList(QDir::Files | QDir::Hidden), QStringList{"out.wav"});
+    QCOMPARE(QDir(m_dir.filePath("commit")).entryList(QDir::Files | QDir::Hidden), QStringList {"out.wav"});
     QVERIFY(QFileInfo(target).permissions() & QFileDevice::ReadOwner);
 }
 
@@ -98,7 +98,7 @@ void TestSafeOutput::uncommittedLeavesOlderFileAndNoTrace()
         QVERIFY(!encoder.write(reinterpret_cast<const std::uint8_t*>(pcm.constData()), 1000).failed());
     }
     QCOMPARE(readAll(target), QByteArray("older"));
-    QCOMPARE(QDir(m_dir.filePath("cancel")).entryList(QDir::Files | QDir::Hidden), QStringList{"out.wav"});
+    QCOMPARE(QDir(m_dir.filePath("cancel")).entryList(QDir::Files | QDir::Hidden), QStringList {"out.wav"});
 }
 
 void TestSafeOutput::unwritablePlaces_data()
@@ -145,7 +145,7 @@ void TestSafeOutput::fullDiskLeavesNoPartialFile()
     QCOMPARE(error.number, EFBIG);
     QCOMPARE(error.text, QString("Cannot write %1: File too large").arg(target));
     QCOMPARE(readAll(target), QByteArray("older"));
-    QCOMPARE(QDir(m_dir.filePath("full")).entryList(QDir::Files | QDir::Hidden), QStringList{"3.wav"});
+    QCOMPARE(QDir(m_dir.filePath("full")).entryList(QDir::Files | QDir::Hidden), QStringList {"3.wav"});
 }
 
 QTEST_GUILESS_MAIN(TestSafeOutput)

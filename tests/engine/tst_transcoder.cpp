@@ -1,5 +1,4 @@
 #include "AudioTestSupport.h"
-
 #include "engine/AudioErrors.h"
 #include "engine/EncoderFactory.h"
 #include "engine/EngineFileTranscoder.h"
@@ -12,14 +11,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
 #include <csignal>
 #include <sys/resource.h>
 
 using namespace audiotest;
 
 namespace {
-const PcmFormat kDisc{44100, 2, 16};
-const AudioTags kTags{QStringLiteral("Übergang"), QStringLiteral("Quartett"), QStringLiteral("Sammlung"), 3};
+const PcmFormat kDisc {44100, 2, 16};
+const AudioTags kTags {QStringLiteral("Übergang"), QStringLiteral("Quartett"), QStringLiteral("Sammlung"), 3};
 
 EncoderSettings settingsFor(int format)
 {
@@ -31,7 +31,7 @@ EncoderSettings settingsFor(int format)
 
 QString extension(int format)
 {
-    return QStringList{"", "wav", "mp3", "wma", "ogg", "ape"}.at(format);
+    return QStringList {"", "wav", "mp3", "wma", "ogg", "ape"}.at(format);
 }
 
 QStringList filesIn(const QString& dir)
@@ -55,8 +55,10 @@ void writeFile(const QString& path, const QByteArray& data)
 // Everything a window would see of one conversion.
 struct Watch {
     explicit Watch(EngineFileTranscoder& t)
-        : progress(&t, &FileTranscoder::ConvertProgress), done(&t, &FileTranscoder::ConvertDone),
-          canceled(&t, &FileTranscoder::ConvertCanceled), error(&t, &FileTranscoder::ConvertError)
+        : progress(&t, &FileTranscoder::ConvertProgress)
+        , done(&t, &FileTranscoder::ConvertDone)
+        , canceled(&t, &FileTranscoder::ConvertCanceled)
+        , error(&t, &FileTranscoder::ConvertError)
     {
         QObject::connect(&t, &FileTranscoder::ConvertProgress, &t, [this] { threads << QThread::currentThread(); });
         QObject::connect(&t, &FileTranscoder::ConvertDone, &t, [this] { threads << QThread::currentThread(); });
@@ -69,7 +71,7 @@ struct Watch {
         timer.start();
         while (ends() == 0 && timer.elapsed() < ms)
             QTest::qWait(10);
-        QTest::qWait(50);   // anything after the end event would show now
+        QTest::qWait(50); // anything after the end event would show now
         return ends() == 1;
     }
     QSignalSpy progress, done, canceled, error;
@@ -93,7 +95,7 @@ public:
     }
 
 private:
-    rlimit m_old{};
+    rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
 };
 } // namespace
@@ -150,10 +152,11 @@ void TestTranscoder::convertsBetweenFormats_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("codec");
-    const QStringList codecs{"", "pcm_s16le", "mp3", "wmav2", "vorbis"};
+    const QStringList codecs {"", "pcm_s16le", "mp3", "wmav2", "vorbis"};
     for (int from : m_sources)
         for (int to : {kFormatWav, kFormatMp3, kFormatWma, kFormatOgg})
-            QTest::addRow("%s to %s", qPrintable(extension(from)), qPrintable(extension(to))) << from << to << codecs[to];
+            QTest::addRow("%s to %s", qPrintable(extension(from)), qPrintable(extension(to)))
+                << from << to << codecs[to];
 }
 
 void TestTranscoder::convertsBetweenFormats()
@@ -330,7 +333,7 @@ void TestTranscoder::abortKeepsOlderTargetAndLeavesNoPartialFile()
     QCOMPARE(watch.canceled.size(), 1);
     QVERIFY2(sinceAbort.elapsed() < 1000, qPrintable(QString("%1 ms").arg(sinceAbort.elapsed())));
     QCOMPARE(readAll(target), QByteArray("the older file"));
-    QCOMPARE(filesIn(out), QStringList{"older.mp3"});
+    QCOMPARE(filesIn(out), QStringList {"older.mp3"});
 
     // Abort with nothing running does nothing; the component converts again.
     transcoder.Abort();
@@ -378,7 +381,7 @@ void TestTranscoder::fullDiskLeavesNoPartialFile()
     QCOMPARE(watch.error.first().at(0).toInt(), EFBIG);
     QCOMPARE(watch.error.first().at(1).toString(), "Cannot write " + target + ": File too large");
     QCOMPARE(readAll(target), QByteArray("older"));
-    QCOMPARE(filesIn(out), QStringList{"3.wav"});
+    QCOMPARE(filesIn(out), QStringList {"3.wav"});
 }
 
 void TestTranscoder::bareTargetNameUsesCurrentFolder()
@@ -392,10 +395,10 @@ void TestTranscoder::bareTargetNameUsesCurrentFolder()
     transcoder.setOutputFormat(kFormatOgg);
     transcoder.setOutputFile("bare name.ogg");
     transcoder.StartConvert();
-    QDir::setCurrent(previous);   // later changes do not move the target
+    QDir::setCurrent(previous); // later changes do not move the target
     QVERIFY(watch.waitForEnd());
     QCOMPARE(watch.done.size(), 1);
-    QCOMPARE(filesIn(out), QStringList{"bare name.ogg"});
+    QCOMPARE(filesIn(out), QStringList {"bare name.ogg"});
     QCOMPARE(probe(out + "/bare name.ogg").codec, QString("vorbis"));
 }
 
