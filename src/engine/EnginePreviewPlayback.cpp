@@ -173,11 +173,10 @@ void EnginePreviewPlayback::tick()
 {
     if (!m_sink)
         return;
+    // Every second is told once, even when the UI thread was held up past one.
     const int second = static_cast<int>(m_sink->processedUSecs() / 1000000);
-    if (second != m_lastSecond) {
-        m_lastSecond = second;
-        emit Time(second);
-    }
+    while (m_lastSecond < second)
+        emit Time(++m_lastSecond);
 }
 
 void EnginePreviewPlayback::finishPlayback()
