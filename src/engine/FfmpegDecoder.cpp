@@ -115,12 +115,7 @@ ComponentError FfmpegDecoder::open(const QString& path)
     m_fileSize = info.st_size;
 
     AVFormatContext* raw = nullptr;
-    // Larger WAV packets: fewer calls per second of audio, same samples.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "max_size", "65536", 0);
-    const int opened = avformat_open_input(&raw, name.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (const int rc = opened; rc < 0) {
+    if (const int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr); rc < 0) {
         if (const int sys = ffmpeg::systemErrno(rc); sys && sys != EINVAL)
             return systemError(sys, QStringLiteral("Cannot read"), path);
         return notAudio();
