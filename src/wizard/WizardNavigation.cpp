@@ -191,13 +191,14 @@ void WizardNavigation::backFromProgress()
     m_main.setPageTitle("Destination");
 }
 
-// Only the reader is told to stop: a disc being written goes on.
+// The reader is told to stop, and a disc being written is stopped too.
 void WizardNavigation::takeStopPath()
 {
     m_main.froProg->show();
     m_main.bInProg = false;
     if (m_main.cDiscReader1)
         m_main.cDiscReader1->Abort();
+    m_main.StopBurning();
     m_main.cmdNext->setEnabled(true);
     setCaption(m_main.cmdNext, kCopy, true);
     setCaption(m_main.cmdBack, kBack, false);

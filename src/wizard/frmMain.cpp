@@ -9,6 +9,8 @@
 #include "app/mdlTrans.h"
 #include "components/ComponentFactory.h"
 #include "converter/g_frmConverter.h"
+#include "events/EndEvents.h"
+#include "jobs/DiscCopyBurner.h"
 #include "jobs/PreviewControls.h"
 #include "winutil/BalloonTip.h"
 #include "winutil/MessageBoxService.h"
@@ -16,6 +18,7 @@
 #include "winutil/WinUnits.h"
 #include "winutil/mdlFunctions.h"
 #include "winutil/mdlSetFormIcon32.h"
+#include "wizard/CopyDestinationPage.h"
 #include "wizard/GeneralPage.h"
 #include "wizard/HeaderLinkLabel.h"
 #include "wizard/TrackGrid.h"
@@ -96,6 +99,7 @@ frmMain::frmMain(QWidget* parent)
     buildPages();
     buildHeader();
     createComponents();
+    buildEndOfJob();
     layoutLinks();
     m_navigation = std::make_unique<WizardNavigation>(*this);
     connect(cmdNext, &QPushButton::clicked, this, &frmMain::cmdNext_Click);
@@ -196,6 +200,36 @@ void frmMain::createComponents()
     }
 }
 
+void frmMain::buildEndOfJob()
+{
+    copyDestination = new CopyDestinationPage(froToCDs);
+    burner = new DiscCopyBurner(*this, *copyDestination);
+    burner->setEndEvents([this] { DoEndEvents(); });
+    m_endEvents = std::make_unique<EndEvents>(*this);
+    m_endEvents->setWriterLetter([this] { return copyDestination->writerLetter(); });
+    m_endEvents->setDestinationText([this] { return txtToPath ? txtToPath->text() : QString(); });
+}
+
+void frmMain::BurnJob()
+{
+    burner->BurnJob();
+}
+
+void frmMain::StopBurning()
+{
+    burner->StopWriting();
+}
+
+void frmMain::DoEndEvents()
+{
+    m_endEvents->DoEndEvents();
+}
+
+void frmMain::lblOpenDestFolder_Click()
+{
+    m_endEvents->lblOpenDestFolder_Click();
+}
+
 void frmMain::setVisible(bool visible)
 {
     if (visible && !m_loaded)
@@ -289,7 +323,7 @@ void frmMain::loadPreviewToolbar()
 
 void frmMain::loadCopiesList()
 {
-    // The copies list "1" to "10" is filled here by the disc copy page.
+    copyDestination->LoadCopiesList();
 }
 
 void frmMain::loadRipFolder()
@@ -367,7 +401,9 @@ void frmMain::StartJob()
 
 void frmMain::FillWriterDrives()
 {
-    // The writer drives and speeds are listed here by the disc copy page.
+    copyDestination->setWriter(cDiscWriter1.get());
+    burner->connectWriter();
+    copyDestination->FillWriterDrives();
 }
 
 void frmMain::loadFormatLists()

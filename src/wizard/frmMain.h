@@ -9,6 +9,9 @@
 #include <memory>
 
 class BalloonTip;
+class CopyDestinationPage;
+class DiscCopyBurner;
+class EndEvents;
 class GeneralPage;
 class HeaderLinkLabel;
 class QComboBox;
@@ -100,6 +103,17 @@ public:
     QLabel* lblStatus = nullptr; // the progress page's status line
     QWidget* lblOpenDestFolder = nullptr; // shown for rips, hidden for disc copies
 
+    // The disc copy's destination page and the burn of the copies.
+    CopyDestinationPage* copyDestination = nullptr;
+    DiscCopyBurner* burner = nullptr;
+    // Writes the ripped files of a disc copy, copy lCurrentCDCopy onwards.
+    void BurnJob();
+    // Stops the writer when the user cancels a disc copy while it writes.
+    void StopBurning();
+    // The end-of-job actions: sound, eject, notice application, countdown.
+    void DoEndEvents();
+    void lblOpenDestFolder_Click();
+
     // Components, created through the installed factory (null without one).
     std::unique_ptr<DiscReader> cDiscReader1;
     std::unique_ptr<DiscWriter> cDiscWriter1;
@@ -151,6 +165,7 @@ private:
     void buildPages();
     void buildBottom();
     void createComponents();
+    void buildEndOfJob();
     void layoutLinks();
     void releaseResources();
     bool isResetArea(const QWidget* under) const;
@@ -173,6 +188,7 @@ private:
 
     std::unique_ptr<RegistryRoutines> m_settings;
     std::unique_ptr<WizardNavigation> m_navigation;
+    std::unique_ptr<EndEvents> m_endEvents;
     bool m_loaded = false;
     bool m_centred = false;
 };

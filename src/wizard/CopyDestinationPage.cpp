@@ -1,0 +1,99 @@
+#include "wizard/CopyDestinationPage.h"
+
+#include "components/DiscWriter.h"
+#include "winutil/WinUnits.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+CopyDestinationPage::CopyDestinationPage(QWidget* froToCDs)
+    : QObject(froToCDs)
+{
+    lblDestination = addLabel(froToCDs, "lblDestination", "Destination:", 360, 120);
+    cboDestination = addList(froToCDs, "cboDestination", 360, 360, 6255);
+    Label3 = addLabel(froToCDs, "Label3", "Write Speed:", 360, 840);
+    cboSpeed = addList(froToCDs, "cboSpeed", 360, 1080, 1965);
+    cboSpeed->setToolTip("Readspeed");
+    lblNumOfCopies = addLabel(froToCDs, "lblNumOfCopies", "Copies:", 360, 1560);
+    cboNumberOfCopies = addList(froToCDs, "cboNumberOfCopies", 360, 1800, 1095);
+    connect(cboDestination, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            FillWriteSpeeds();
+    });
+}
+
+QLabel* CopyDestinationPage::addLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(TwipsToPixels(left), TwipsToPixels(top));
+    label->adjustSize();
+    return label;
+}
+
+QComboBox* CopyDestinationPage::addList(QWidget* parent, const char* name, int left, int top, int width)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setEditable(false);
+    list->setGeometry(TwipsRect(left, top, width, 315));
+    return list;
+}
+
+QString CopyDestinationPage::speedText(int kbPerSecond)
+{
+    return QString("%1 KB/s (%2x)").arg(kbPerSecond).arg(kbPerSecond / 176);
+}
+
+void CopyDestinationPage::FillWriterDrives()
+{
+    QStringList drives;
+    if (m_writer)
+        m_writer->GetDrives(drives);
+    cboDestination->addItems(drives);
+    if (cboDestination->count() > 0) {
+        // Selecting the entry lists its speeds, also when it was selected already.
+        if (cboDestination->currentIndex() == 0)
+            FillWriteSpeeds();
+        else
+            cboDestination->setCurrentIndex(0);
+    }
+}
+
+void CopyDestinationPage::FillWriteSpeeds()
+{
+    const QString letter = writerLetter();
+    QList<int> speeds;
+    if (m_writer)
+        m_writer->GetWriteSpeeds(speeds, letter);
+    cboSpeed->clear();
+    for (const int speed : speeds)
+        cboSpeed->addItem(speedText(speed), speed);
+    cboSpeed->addItem("Max.", kMaxSpeed);
+    cboSpeed->setCurrentIndex(cboSpeed->count() - 1);
+}
+
+void CopyDestinationPage::LoadCopiesList()
+{
+    cboNumberOfCopies->clear();
+    for (int copies = 1; copies <= 10; ++copies)
+        cboNumberOfCopies->addItem(QString::number(copies));
+    cboNumberOfCopies->setCurrentIndex(0);
+}
+
+QString CopyDestinationPage::writerLetter() const
+{
+    return cboDestination->currentText().left(1);
+}
+
+std::optional<int> CopyDestinationPage::writeSpeed() const
+{
+    if (cboSpeed->currentIndex() < 0)
+        return std::nullopt;
+    return cboSpeed->currentData().toInt();
+}
+
+int CopyDestinationPage::numberOfCopies() const
+{
+    return cboNumberOfCopies->currentText().toInt();
+}
