@@ -18,6 +18,8 @@ namespace {
 // Longer files are cut here: an end-of-job sound is a short notice.
 constexpr int kMaxSeconds = 30;
 const PcmFormat kOutput {44100, 2, 16};
+// Sounds still decoding or playing are children of the application by this name.
+const QString kSoundObjectName = QStringLiteral("tarvell-sound");
 
 SoundRequestHook& installedHook()
 {
@@ -62,6 +64,7 @@ public:
     explicit AsyncSound(const QString& path)
         : QObject(QCoreApplication::instance())
     {
+        setObjectName(kSoundObjectName);
         QPointer<AsyncSound> self(this);
         m_worker = std::thread([this, self, path] {
             QByteArray pcm = decodeFile(path, m_abort);

@@ -268,14 +268,18 @@ void TestEndEvents::soundsFailSilently()
     f.close();
     const QString real = QString(TARVELL_SOURCE_DIR) + "/resources/sound/notify.wav";
     QVERIFY(QFile::exists(real));
-    const int before = static_cast<int>(qApp->children().size());
+    const auto playing
+        = [] { return qApp->findChildren<QObject*>("tarvell-sound", Qt::FindDirectChildrenOnly).size(); };
+    const auto before = playing();
     for (const QString& path : {m_home->path() + "/missing.wav", broken, real, QString()}) {
         QElapsedTimer clock;
         clock.start();
         PlaySoundAsync(path);
         QVERIFY(clock.elapsed() < 500);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(qApp->children().size()), before, 10000);
+    // Nothing was decoded before the calls returned; an empty name starts nothing.
+    QCOMPARE(playing(), before + 3);
+    QTRY_COMPARE_WITH_TIMEOUT(playing(), 0, 10000);
 }
 
 QTEST_MAIN(TestEndEvents)
