@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// tarvellcmd convert SOURCE TARGET [--format F]: converts one audio file.
+class ConvertCommand {
+public:
+    static int run(const QStringList& arguments);
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// tarvellcmd drives: the reading and the writing drives with their letters.
+class DrivesCommand {
+public:
+    static int run(const QStringList& arguments);
+};

@@ -1,0 +1,19 @@
+#include "cli/OutputFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+QString OutputFolder::check(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(path);
+    if (!info.isDir())
+        return QStringLiteral("%1 is not a folder").arg(path);
+    // Permission bits say little for root or on read-only mounts: try it.
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".tarvellcmd-probe-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("cannot write into the folder %1: %2").arg(path, probe.errorString());
+    return {};
+}

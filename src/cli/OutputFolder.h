@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Checks a folder that files will be written into before any work starts,
+// so that a typing mistake fails at once and not after a long rip.
+class OutputFolder {
+public:
+    // Empty when files can be created in path; otherwise what is wrong.
+    static QString check(const QString& path);
+};

@@ -1,0 +1,80 @@
+#include "cli/TracksCommand.h"
+
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/DriveChoice.h"
+#include "cli/ExitCode.h"
+#include "components/ComponentFactory.h"
+#include "engine/CdDisc.h"
+#include "engine/DriveTable.h"
+
+#include <memory>
+
+namespace {
+
+// CD-Text is not part of the reader's interface; the engine's disc gives it.
+std::unique_ptr<CdDisc> openForText(QChar letter)
+{
+    const auto drive = DriveTable::load().find(letter);
+    if (!drive)
+        return nullptr;
+    ComponentError ignored;
+    return CdDisc::open(*drive, &ignored);
+}
+
+QString text(const CdDisc* disc, cdtext_field_t field, int track)
+{
+    return disc ? disc->cdText(field, track) : QString();
+}
+
+} // namespace
+
+int TracksCommand::run(const QStringList& arguments)
+{
+    CommandLine line(QStringLiteral("tracks"), QStringLiteral("--drive D"),
+                     QStringLiteral("Lists the tracks of the disc in a reading drive (number, length, type) "
+                                    "and its CD-Text."),
+                     arguments);
+    line.parser().addOption({"drive", "Letter of the reading drive.", "letter"});
+    if (const auto exit = line.parse(0, 0))
+        return *exit;
+    const auto driveText = line.required("drive");
+    if (!driveText)
+        return kExitUsage;
+
+    auto reader = ComponentFactory::instance()->createDiscReader();
+    QString problem;
+    if (DriveChoice::openReader(*reader, *driveText, &problem) < 0) {
+        Console::error(problem);
+        return kExitUsage;
+    }
+    const QueryResult<int> count = reader->TrackCount();
+    if (!count.ok()) {
+        Console::error(count.error.text);
+        return kExitFailed;
+    }
+    const auto disc = openForText(DriveChoice::letterOf(*driveText));
+    if (const QString title = text(disc.get(), CDTEXT_FIELD_TITLE, 0); !title.isEmpty())
+        Console::out("Title: " + title);
+    if (const QString performer = text(disc.get(), CDTEXT_FIELD_PERFORMER, 0); !performer.isEmpty())
+        Console::out("Performer: " + performer);
+    Console::out(QStringLiteral("Tracks: %1").arg(count.value));
+    Console::out(QStringLiteral("Track  Length  Type   Title / Performer"));
+    for (int t = 1; t <= count.value; ++t) {
+        const QueryResult<QString> length = reader->TrackLength(t);
+        const QueryResult<int> type = reader->TrackType(t);
+        QString row = QStringLiteral("%1  %2  %3")
+                          .arg(t, 5)
+                          .arg(length.ok() ? length.value : QStringLiteral("?"), -6)
+                          .arg(type.ok() ? (type.value == 1 ? QStringLiteral("audio") : QStringLiteral("data")) : QStringLiteral("?"), -5);
+        const QString title = text(disc.get(), CDTEXT_FIELD_TITLE, t);
+        const QString performer = text(disc.get(), CDTEXT_FIELD_PERFORMER, t);
+        if (!title.isEmpty() || !performer.isEmpty())
+            row += "  " + title + (performer.isEmpty() ? QString() : " / " + performer);
+        while (row.endsWith(' '))
+            row.chop(1);
+        Console::out(row);
+    }
+    reader->Close();
+    return kExitOk;
+}
