@@ -2,16 +2,21 @@
 // synthesised music and CD-Text. Output is deterministic, so the same build
 // always produces the same bytes.
 //
-// Usage: MakeDemoDisc OUTPUT_FOLDER
+// Usage: MakeDemoDisc [--minutes M] [--name NAME] OUTPUT_FOLDER
+//   --minutes M  stretches the four tracks so that the disc plays M minutes
+//                (for benchmarks and long-running tests);
+//   --name NAME  writes NAME.cue + NAME.bin instead of demo.cue + demo.bin.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -113,23 +118,48 @@ std::string msf(long sectors)
     return text;
 }
 
-bool writeImage(const std::filesystem::path& folder)
+struct ImageRequest {
+    std::filesystem::path folder;
+    std::string name = "demo";
+    int minutes = 0;  // 0: the demo disc's own track lengths
+};
+
+// The demo tracks, stretched to last `minutes` together when asked.
+std::vector<DemoTrack> tracksFor(int minutes)
 {
+    std::vector<DemoTrack> tracks = demoTracks();
+    if (minutes <= 0)
+        return tracks;
+    int total = 0;
+    for (const DemoTrack& track : tracks)
+        total += track.seconds;
+    int left = minutes * 60;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const int share = i + 1 == tracks.size() ? left : tracks[i].seconds * minutes * 60 / total;
+        tracks[i].seconds = share;
+        left -= share;
+    }
+    return tracks;
+}
+
+bool writeImage(const ImageRequest& request)
+{
+    const std::filesystem::path& folder = request.folder;
     std::filesystem::create_directories(folder);
-    std::ofstream bin(folder / "demo.bin", std::ios::binary | std::ios::trunc);
-    std::ofstream cue(folder / "demo.cue", std::ios::trunc);
+    std::ofstream bin(folder / (request.name + ".bin"), std::ios::binary | std::ios::trunc);
+    std::ofstream cue(folder / (request.name + ".cue"), std::ios::trunc);
     if (!bin || !cue)
         return false;
 
     cue << "REM Demo disc generated at build time\n"
         << "PERFORMER \"" << kPerformer << "\"\n"
         << "TITLE \"" << kDiscTitle << "\"\n"
-        << "FILE \"demo.bin\" BINARY\n";
+        << "FILE \"" << request.name << ".bin\" BINARY\n";
 
     long sector = 0;
     int number = 1;
     std::vector<unsigned char> buffer;
-    for (const DemoTrack& track : demoTracks()) {
+    for (const DemoTrack& track : tracksFor(request.minutes)) {
         char trackLine[32];
         std::snprintf(trackLine, sizeof trackLine, "  TRACK %02d AUDIO\n", number);
         cue << trackLine << "    TITLE \"" << track.title << "\"\n"
@@ -156,14 +186,38 @@ bool writeImage(const std::filesystem::path& folder)
 
 } // namespace
 
+bool parseArguments(int argc, char** argv, ImageRequest* request)
+{
+    bool haveFolder = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--minutes" && i + 1 < argc) {
+            request->minutes = std::atoi(argv[++i]);
+            if (request->minutes < 1 || request->minutes > 80)
+                return false;
+        } else if (arg == "--name" && i + 1 < argc) {
+            request->name = argv[++i];
+            if (request->name.empty() || request->name.find('/') != std::string::npos)
+                return false;
+        } else if (!haveFolder && !arg.starts_with("--")) {
+            request->folder = argv[i];
+            haveFolder = true;
+        } else {
+            return false;
+        }
+    }
+    return haveFolder;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    ImageRequest request;
+    if (!parseArguments(argc, argv, &request)) {
+        std::fprintf(stderr, "usage: %s [--minutes 1-80] [--name NAME] OUTPUT_FOLDER\n", argv[0]);
         return 2;
     }
-    if (!writeImage(argv[1])) {
-        std::fprintf(stderr, "MakeDemoDisc: cannot write the demo disc into %s\n", argv[1]);
+    if (!writeImage(request)) {
+        std::fprintf(stderr, "MakeDemoDisc: cannot write the disc image into %s\n", request.folder.c_str());
         return 1;
     }
     return 0;
