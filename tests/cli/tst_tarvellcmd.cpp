@@ -1,0 +1,325 @@
+// Runs the built tarvellcmd on the demo disc image and checks its files with
+// ffmpeg and against the image's own bytes.
+
+#include "cli/CliTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace cli;
+
+class TarvellcmdTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_scratch;
+    QList<CueTrack> m_disc;
+
+    QString recorderFolder() const { return m_scratch.path() + "/recorder"; }
+    QProcessEnvironment demoEnv() const
+    {
+        return environment("image:" + demoCue() + ";recorder:" + recorderFolder(), m_scratch.path());
+    }
+    // A fresh empty output folder for one test.
+    QString freshFolder(const QString& name) const
+    {
+        QDir dir(m_scratch.path() + "/" + name);
+        dir.removeRecursively();
+        dir.mkpath(".");
+        return dir.path();
+    }
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private slots:
+    void initTestCase();
+    void helpForEveryCommand_data();
+    void helpForEveryCommand();
+    void drivesListing();
+    void tracksListing();
+    void ripWavIsBitExact();
+    void ripFormats_data();
+    void ripFormats();
+    void ripKeepsExistingFiles();
+    void ripErrors_data();
+    void ripErrors();
+    void ctrlCCancelsWithoutPartialFile();
+};
+
+void TarvellcmdTest::initTestCase()
+{
+    QVERIFY2(QFileInfo(tarvellcmd()).isExecutable(), qPrintable(tarvellcmd()));
+    m_disc = readCue(demoCue());
+    QVERIFY(m_disc.size() >= 3);
+    QVERIFY(m_scratch.isValid());
+    QVERIFY(QDir().mkpath(recorderFolder()));
+}
+
+void TarvellcmdTest::helpForEveryCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("drives") << "drives" << QStringList{};
+    QTest::newRow("tracks") << "tracks" << QStringList{"--drive"};
+    QTest::newRow("rip") << "rip"
+                         << QStringList{"--drive", "--tracks", "--to", "--overwrite", "--wav-rate", "--wav-bits",
+                                        "--wav-channels", "--mp3-bitrate", "--mp3-vbr", "--mp3-cbr", "--mp3-quality",
+                                        "--mp3-max", "--wma-codec", "--wma-format", "--ogg-quality", "--ogg-bitrate",
+                                        "--ape-level"};
+    QTest::newRow("copy") << "copy" << QStringList{"--from", "--to", "--copies", "--speed"};
+    QTest::newRow("convert") << "convert" << QStringList{"SOURCE", "TARGET", "--format", "--mp3-quality"};
+}
+
+void TarvellcmdTest::helpForEveryCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, options);
+    const Result r = run({command, "--help"}, demoEnv());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith("Usage: tarvellcmd " + command), qPrintable(r.out));
+    for (const QString& option : options)
+        QVERIFY2(r.out.contains(option), qPrintable(option));
+}
+
+void TarvellcmdTest::drivesListing()
+{
+    const Result r = run({"drives"}, demoEnv());
+    QCOMPARE(r.exitCode, 0);
+    const QString readers = r.out.section("Writers:", 0, 0);
+    QVERIFY2(readers.contains("D: Image demo.cue"), qPrintable(r.out));
+
+    const Result none = run({"drives"}, environment("", m_scratch.path()));
+    QCOMPARE(none.exitCode, 0);
+    QVERIFY2(none.out.section("Writers:", 0, 0).contains("(none)"), qPrintable(none.out));
+}
+
+void TarvellcmdTest::tracksListing()
+{
+    const Result r = run({"tracks", "--drive", "d:"}, demoEnv());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("Title: Tarvell Demo Disc"), qPrintable(r.out));
+    QVERIFY(r.out.contains("Performer: The Test Pattern Quartet"));
+    QVERIFY(r.out.contains(QStringLiteral("Tracks: %1").arg(m_disc.size())));
+    const QStringList lines = r.out.split('\n');
+    for (int t = 0; t < m_disc.size(); ++t) {
+        const long seconds = m_disc[t].sectors / 75;
+        const QString length = QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar('0')).arg(seconds % 60, 2, 10, QChar('0'));
+        const QRegularExpression row(QStringLiteral(R"(^\s*%1\s+%2\s+audio\s+%3)")
+                                         .arg(t + 1).arg(length, QRegularExpression::escape(m_disc[t].title)));
+        QVERIFY2(!lines.filter(row).isEmpty(), qPrintable(row.pattern() + "\n" + r.out));
+    }
+}
+
+void TarvellcmdTest::ripWavIsBitExact()
+{
+    const QString folder = freshFolder("wav");
+    const Result r = run({"rip", "--drive", "D", "--tracks", "1,3", "--format", "wav", "--wav-rate", "44100",
+                          "--wav-bits", "16", "--wav-channels", "2", "--to", folder},
+                         demoEnv());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(filesIn(folder), (QStringList{"1.wav", "3.wav"}));
+    for (int track : {1, 3}) {
+        const auto wav = readWav(folder + QStringLiteral("/%1.wav").arg(track));
+        QVERIFY(wav);
+        QCOMPARE(wav->rate, 44100);
+        QCOMPARE(wav->channels, 2);
+        QCOMPARE(wav->bits, 16);
+        const QByteArray expected = binSlice(demoCue(), m_disc[track - 1]);
+        QCOMPARE(wav->data.size(), expected.size());
+        QVERIFY2(wav->data == expected, "the PCM differs from the image");
+    }
+}
+
+void TarvellcmdTest::ripFormats_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("kbps");  // 0: not checked (variable bitrate)
+    QTest::newRow("mp3 defaults") << QStringList{"--format", "mp3"} << "3.mp3" << "mp3" << 44100 << 2 << 0;
+    QTest::newRow("mp3 cbr 320") << QStringList{"--format", "mp3", "--mp3-cbr", "--mp3-bitrate", "320"} << "3.mp3"
+                                 << "mp3" << 44100 << 2 << 320;
+    QTest::newRow("ogg defaults") << QStringList{"--format", "ogg"} << "3.ogg" << "vorbis" << 44100 << 2 << 0;
+    QTest::newRow("ogg bitrate") << QStringList{"--format", "ogg", "--ogg-bitrate", "96"} << "3.ogg" << "vorbis"
+                                 << 44100 << 2 << 96;
+    QTest::newRow("wma defaults") << QStringList{"--format", "wma"} << "3.wma" << "wmav2" << 44100 << 2 << 128;
+    QTest::newRow("wav 22050 mono 8") << QStringList{"--format", "wav", "--wav-rate", "22050", "--wav-channels", "mono",
+                                                     "--wav-bits", "8"}
+                                      << "3.wav" << "pcm_u8" << 22050 << 1 << 0;
+}
+
+void TarvellcmdTest::ripFormats()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
+    QFETCH(QString, codec);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, kbps);
+    const QString folder = freshFolder("formats");
+    const Result r = run(QStringList{"rip", "--drive", "D", "--tracks", "3", "--to", folder} + options, demoEnv());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(filesIn(folder), QStringList{file});
+    QCOMPARE(r.out.trimmed(), QDir(folder).filePath(file));
+    const auto decoded = decode(QDir(folder).filePath(file));
+    QVERIFY(decoded);
+    QCOMPARE(decoded->codec, codec);
+    QCOMPARE(decoded->rate, rate);
+    QCOMPARE(decoded->channels, channels);
+    const double expected = m_disc[2].sectors / 75.0;
+    QVERIFY2(qAbs(decoded->seconds - expected) < 0.1, qPrintable(QString::number(decoded->seconds)));
+    if (kbps > 0)
+        QVERIFY2(qAbs(decoded->bitRate / 1000.0 - kbps) <= kbps * 0.1, qPrintable(QString::number(decoded->bitRate)));
+}
+
+void TarvellcmdTest::ripKeepsExistingFiles()
+{
+    const QString folder = freshFolder("keep");
+    const QString old = folder + "/2.mp3";
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("an older file");
+    f.close();
+    const QStringList rip{"rip", "--drive", "D", "--tracks", "1-2", "--format", "mp3", "--to", folder};
+
+    const Result kept = run(rip, demoEnv());
+    QCOMPARE(kept.exitCode, 0);
+    QVERIFY2(kept.err.contains("2.mp3"), qPrintable(kept.err));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("an older file"));
+    f.close();
+    QVERIFY(decode(folder + "/1.mp3"));
+
+    const Result replaced = run(rip + QStringList{"--overwrite"}, demoEnv());
+    QCOMPARE(replaced.exitCode, 0);
+    const auto decoded = decode(old);
+    QVERIFY2(decoded, "--overwrite did not replace the file with an MP3");
+    QVERIFY(qAbs(decoded->seconds - m_disc[1].sectors / 75.0) < 0.1);
+}
+
+void TarvellcmdTest::ripErrors_data()
+{
+    QTest::addColumn<QString>("drives");  // empty: the demo disc
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString out = "OUT";  // replaced by a fresh folder
+    QTest::newRow("unknown drive") << QString() << QStringList{"rip", "--drive", "Q", "--format", "mp3", "--to", out}
+                                   << "no reading drive Q:";
+    QTest::newRow("not a letter") << QString() << QStringList{"rip", "--drive", "12", "--format", "mp3", "--to", out}
+                                  << "not a drive letter";
+    QTest::newRow("no disc") << "image:/nonexistent/missing.cue"
+                             << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", out} << "holds no disc";
+    QTest::newRow("tracks word") << QString()
+                                 << QStringList{"rip", "--drive", "D", "--tracks", "one", "--format", "mp3", "--to", out}
+                                 << "bad track list";
+    QTest::newRow("tracks backwards") << QString()
+                                      << QStringList{"rip", "--drive", "D", "--tracks", "3-1", "--format", "mp3", "--to", out}
+                                      << "runs backwards";
+    QTest::newRow("tracks zero") << QString()
+                                 << QStringList{"rip", "--drive", "D", "--tracks", "0", "--format", "mp3", "--to", out}
+                                 << "bad track list";
+    QTest::newRow("tracks empty item") << QString()
+                                       << QStringList{"rip", "--drive", "D", "--tracks", "1,,2", "--format", "mp3", "--to", out}
+                                       << "bad track list";
+    QTest::newRow("track not on disc") << QString()
+                                       << QStringList{"rip", "--drive", "D", "--tracks", "2,9", "--format", "mp3", "--to", out}
+                                       << "no track 9";
+    QTest::newRow("unknown format") << QString() << QStringList{"rip", "--drive", "D", "--format", "flac", "--to", out}
+                                    << "unknown format";
+    QTest::newRow("no format") << QString() << QStringList{"rip", "--drive", "D", "--to", out} << "--format";
+    QTest::newRow("bad mp3 bitrate") << QString()
+                                     << QStringList{"rip", "--drive", "D", "--format", "mp3", "--mp3-bitrate", "100", "--to", out}
+                                     << "--mp3-bitrate 100";
+    QTest::newRow("bad ogg quality") << QString()
+                                     << QStringList{"rip", "--drive", "D", "--format", "ogg", "--ogg-quality", "101", "--to", out}
+                                     << "--ogg-quality 101";
+    QTest::newRow("bad wma format") << QString()
+                                    << QStringList{"rip", "--drive", "D", "--format", "wma", "--wma-format", "999", "--to", out}
+                                    << "--wma-format 999";
+    QTest::newRow("option of another format") << QString()
+                                              << QStringList{"rip", "--drive", "D", "--format", "mp3", "--ogg-quality", "5", "--to", out}
+                                              << "--ogg-quality";
+    QTest::newRow("missing folder") << QString()
+                                    << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", "OUT/not/there"}
+                                    << "does not exist";
+    QTest::newRow("folder is a file") << QString()
+                                      << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", "OUT/a-file"}
+                                      << "not a folder";
+    // Root may write anywhere on disk; procfs refuses new files even to root.
+    QTest::newRow("unwritable folder") << QString()
+                                       << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", "UNWRITABLE"}
+                                       << "cannot write";
+    QTest::newRow("no --to") << QString() << QStringList{"rip", "--drive", "D", "--format", "mp3"} << "--to is required";
+    QTest::newRow("unknown option") << QString() << QStringList{"rip", "--drive", "D", "--fromat", "mp3", "--to", out}
+                                    << "fromat";
+    QTest::newRow("unknown command") << QString() << QStringList{"burn"} << "unknown command";
+    QTest::newRow("tracks unknown drive") << QString() << QStringList{"tracks", "--drive", "E"} << "no reading drive E:";
+}
+
+void TarvellcmdTest::ripErrors()
+{
+    QFETCH(QString, drives);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString folder = freshFolder("errors");
+    QFile marker(folder + "/a-file");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QString unwritable = folder + "/locked";
+    QDir().mkpath(unwritable);
+    if (geteuid() == 0)
+        unwritable = "/proc";
+    else
+        QFile::setPermissions(unwritable, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (QString& a : arguments) {
+        a.replace("UNWRITABLE", unwritable);
+        a.replace("OUT", folder);
+    }
+    const QProcessEnvironment env =
+        drives.isEmpty() ? demoEnv() : environment(drives, m_scratch.path());
+    const Result r = run(arguments, env);
+    QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(r.exitCode != 0, qPrintable(r.out));
+    QVERIFY2(r.err.startsWith("tarvellcmd: "), qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    QCOMPARE(filesIn(folder), QStringList{"a-file"});
+}
+
+void TarvellcmdTest::ctrlCCancelsWithoutPartialFile()
+{
+    // A longer disc, so that the rip is still running when the signal comes.
+    const QString imageFolder = m_scratch.path() + "/long";
+    QVERIFY(tool(makeDemoDisc(), {"--minutes", "4", "--name", "long", imageFolder}));
+    const QString folder = freshFolder("cancel");
+    QProcess process;
+    process.setProcessEnvironment(environment("image:" + imageFolder + "/long.cue", m_scratch.path()));
+    process.start(tarvellcmd(), {"rip", "--drive", "D", "--tracks", "4", "--format", "mp3", "--to", folder});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray err;
+    while (!err.contains("10%") && process.state() == QProcess::Running && timer.elapsed() < 60000) {
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    QVERIFY2(err.contains("10%"), err.constData());
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(30000));
+    err += process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY2(err.contains("canceled"), err.constData());
+    QCOMPARE(filesIn(folder), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TarvellcmdTest)
+#include "tst_tarvellcmd.moc"
