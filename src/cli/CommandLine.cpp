@@ -4,7 +4,9 @@
 #include "cli/ExitCode.h"
 
 CommandLine::CommandLine(QString command, QString synopsis, QString summary, QStringList arguments)
-    : m_command(std::move(command)), m_synopsis(std::move(synopsis)), m_arguments(std::move(arguments))
+    : m_command(std::move(command))
+    , m_synopsis(std::move(synopsis))
+    , m_arguments(std::move(arguments))
 {
     m_parser.setApplicationDescription(summary);
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -13,7 +15,7 @@ CommandLine::CommandLine(QString command, QString synopsis, QString summary, QSt
 
 std::optional<int> CommandLine::parse(int minPositional, int maxPositional)
 {
-    if (!m_parser.parse(QStringList{"tarvellcmd " + m_command} + m_arguments))
+    if (!m_parser.parse(QStringList {"tarvellcmd " + m_command} + m_arguments))
         return usageError(m_parser.errorText());
     if (m_parser.isSet("help")) {
         Console::out(helpText());
@@ -23,7 +25,8 @@ std::optional<int> CommandLine::parse(int minPositional, int maxPositional)
     if (count < minPositional)
         return usageError(QStringLiteral("missing arguments"));
     if (count > maxPositional)
-        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(m_parser.positionalArguments().at(maxPositional)));
+        return usageError(
+            QStringLiteral("unexpected argument \"%1\"").arg(m_parser.positionalArguments().at(maxPositional)));
     return std::nullopt;
 }
 

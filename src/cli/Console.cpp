@@ -1,7 +1,6 @@
 #include "cli/Console.h"
 
 #include <cstdio>
-
 #include <unistd.h>
 
 namespace {

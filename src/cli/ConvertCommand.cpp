@@ -35,9 +35,11 @@ JobWait::Outcome convert(FileTranscoder& transcoder, InterruptWatcher& interrupt
 {
     JobWait wait;
     ProgressDisplay progress;
-    QObject::connect(&transcoder, &FileTranscoder::ConvertProgress, &wait, [&](int percent) { progress.update(percent); });
+    QObject::connect(
+        &transcoder, &FileTranscoder::ConvertProgress, &wait, [&](int percent) { progress.update(percent); });
     QObject::connect(&transcoder, &FileTranscoder::ConvertDone, &wait, [&] { wait.finish(JobWait::Outcome::Done); });
-    QObject::connect(&transcoder, &FileTranscoder::ConvertCanceled, &wait, [&] { wait.finish(JobWait::Outcome::Canceled); });
+    QObject::connect(
+        &transcoder, &FileTranscoder::ConvertCanceled, &wait, [&] { wait.finish(JobWait::Outcome::Canceled); });
     QObject::connect(&transcoder, &FileTranscoder::ConvertError, &wait, [&](int number, const QString& text) {
         wait.finish(JobWait::Outcome::Failed, QStringLiteral("%1 (error %2)").arg(text).arg(number));
     });
@@ -45,9 +47,9 @@ JobWait::Outcome convert(FileTranscoder& transcoder, InterruptWatcher& interrupt
     progress.begin(label);
     transcoder.StartConvert();
     const JobWait::Outcome outcome = wait.wait();
-    progress.end(outcome == JobWait::Outcome::Done       ? QStringLiteral("done")
-                 : outcome == JobWait::Outcome::Canceled ? QStringLiteral("canceled")
-                                                         : QStringLiteral("failed"));
+    progress.end(outcome == JobWait::Outcome::Done  ? QStringLiteral("done")
+            : outcome == JobWait::Outcome::Canceled ? QStringLiteral("canceled")
+                                                    : QStringLiteral("failed"));
     *error = wait.errorText();
     return outcome;
 }
@@ -57,9 +59,9 @@ JobWait::Outcome convert(FileTranscoder& transcoder, InterruptWatcher& interrupt
 int ConvertCommand::run(const QStringList& arguments)
 {
     CommandLine line(QStringLiteral("convert"), QStringLiteral("SOURCE TARGET [--format F] [options]"),
-                     QStringLiteral("Converts an audio file (WAV, MP3, WMA, OGG, APE) into another format.\n"
-                                    "An existing TARGET is kept unless --overwrite is given."),
-                     arguments);
+        QStringLiteral("Converts an audio file (WAV, MP3, WMA, OGG, APE) into another format.\n"
+                       "An existing TARGET is kept unless --overwrite is given."),
+        arguments);
     QCommandLineParser& parser = line.parser();
     parser.addPositionalArgument("SOURCE", "The audio file to read.");
     parser.addPositionalArgument("TARGET", "The file to write.");
@@ -90,7 +92,8 @@ int ConvertCommand::run(const QStringList& arguments)
     transcoder->setOutputFile(QFileInfo(target).absoluteFilePath());
     InterruptWatcher interrupts;
     QString error;
-    const JobWait::Outcome outcome = convert(*transcoder, interrupts, "Converting " + QFileInfo(source).fileName(), &error);
+    const JobWait::Outcome outcome
+        = convert(*transcoder, interrupts, "Converting " + QFileInfo(source).fileName(), &error);
     transcoder->Close();
     if (outcome == JobWait::Outcome::Canceled)
         return kExitCanceled;

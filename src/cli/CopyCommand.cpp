@@ -33,7 +33,9 @@ QString chooseWriter(DiscWriter& writer, const QString& text, QString* letter)
     QStringList drives;
     writer.GetDrives(drives);
     if (DriveChoice::indexOf(drives, l) < 0)
-        return QStringLiteral("there is no writing drive %1: (writing drives: %2)").arg(l).arg(DriveChoice::lettersOf(drives));
+        return QStringLiteral("there is no writing drive %1: (writing drives: %2)")
+            .arg(l)
+            .arg(DriveChoice::lettersOf(drives));
     *letter = QString(l);
     return {};
 }
@@ -51,7 +53,8 @@ QString chooseSpeed(DiscWriter& writer, const QCommandLineParser& parser, CopyPl
         offered.append(QString::number(s));
     if (!ok || speed <= 0 || (!speeds.isEmpty() && !speeds.contains(speed) && speed != kMaximumSpeed))
         return QStringLiteral("--speed %1: drive %2: writes at %3 KB/s, or give max")
-            .arg(parser.value("speed"), plan->writerLetter, offered.isEmpty() ? QStringLiteral("its own") : offered.join(", "));
+            .arg(parser.value("speed"), plan->writerLetter,
+                offered.isEmpty() ? QStringLiteral("its own") : offered.join(", "));
     plan->speed = speed;
     return {};
 }
@@ -131,10 +134,10 @@ int burnCopies(DiscWriter& writer, InterruptWatcher& interrupts, const CopyPlan&
 int CopyCommand::run(const QStringList& arguments)
 {
     CommandLine line(QStringLiteral("copy"), QStringLiteral("--from D --to E [--copies N] [--speed KBPS]"),
-                     QStringLiteral("Copies an audio disc: reads every audio track into WAV files in a temporary\n"
-                                    "folder, then writes them to blank media once per copy. The folder is removed\n"
-                                    "at the end."),
-                     arguments);
+        QStringLiteral("Copies an audio disc: reads every audio track into WAV files in a temporary\n"
+                       "folder, then writes them to blank media once per copy. The folder is removed\n"
+                       "at the end."),
+        arguments);
     QCommandLineParser& parser = line.parser();
     parser.addOptions({
         {"from", "Letter of the reading drive.", "letter"},

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 DiscBurner::DiscBurner(DiscWriter& writer, InterruptWatcher& interrupts, QObject* parent)
-    : QObject(parent), m_writer(writer), m_interrupts(interrupts)
+    : QObject(parent)
+    , m_writer(writer)
+    , m_interrupts(interrupts)
 {
     connect(&writer, &DiscWriter::BurnProgress, this, &DiscBurner::onProgress);
     connect(&writer, &DiscWriter::ClosingSession, this, [this] {
@@ -36,11 +38,15 @@ bool DiscBurner::waitForMedia(const QString& letter, int copy)
         if (problem.isEmpty())
             return true;
         if (!Console::stdinIsTerminal()) {
-            m_wait.finish(JobWait::Outcome::Failed, QStringLiteral("drive %1: has no blank media: %2").arg(letter, problem));
+            m_wait.finish(
+                JobWait::Outcome::Failed, QStringLiteral("drive %1: has no blank media: %2").arg(letter, problem));
             return false;
         }
         Console::note(QStringLiteral("Insert an empty media to drive %1: for copy %2 (%3).\n"
-                                     "Press Enter when it is in, Ctrl-C to stop.").arg(letter).arg(copy).arg(problem));
+                                     "Press Enter when it is in, Ctrl-C to stop.")
+                          .arg(letter)
+                          .arg(copy)
+                          .arg(problem));
         char line[256];
         const bool answered = std::fgets(line, sizeof line, stdin) != nullptr;
         QCoreApplication::processEvents();
@@ -62,9 +68,9 @@ JobWait::Outcome DiscBurner::burn(const QString& letter, int speed, int copy)
     m_writer.setPreBurnFlag(false);
     m_writer.Burn(letter, speed);
     const JobWait::Outcome outcome = m_wait.wait();
-    m_progress.end(outcome == JobWait::Outcome::Done       ? QString()
-                   : outcome == JobWait::Outcome::Canceled ? QStringLiteral("canceled")
-                                                           : QStringLiteral("failed"));
+    m_progress.end(outcome == JobWait::Outcome::Done ? QString()
+            : outcome == JobWait::Outcome::Canceled  ? QStringLiteral("canceled")
+                                                     : QStringLiteral("failed"));
     return outcome;
 }
 

@@ -40,7 +40,8 @@ int DriveChoice::openReader(DiscReader& reader, const QString& text, QString* pr
     reader.GetDrives(drives);
     const int index = indexOf(drives, letter);
     if (index < 0) {
-        *problem = QStringLiteral("there is no reading drive %1: (reading drives: %2)").arg(letter).arg(lettersOf(drives));
+        *problem
+            = QStringLiteral("there is no reading drive %1: (reading drives: %2)").arg(letter).arg(lettersOf(drives));
         return -1;
     }
     if (!reader.SelectDrive(index)) {
@@ -49,9 +50,8 @@ int DriveChoice::openReader(DiscReader& reader, const QString& text, QString* pr
     }
     const QueryResult<bool> audio = reader.HasAudioTracks();
     if (!audio.ok()) {
-        *problem = audio.error.number == kErrNoDisc
-                       ? QStringLiteral("drive %1: holds no disc").arg(letter)
-                       : QStringLiteral("drive %1: %2").arg(letter).arg(audio.error.text);
+        *problem = audio.error.number == kErrNoDisc ? QStringLiteral("drive %1: holds no disc").arg(letter)
+                                                    : QStringLiteral("drive %1: %2").arg(letter).arg(audio.error.text);
         return -1;
     }
     if (!audio.value) {

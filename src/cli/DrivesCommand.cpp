@@ -19,9 +19,9 @@ void printList(const QString& heading, const QStringList& drives)
 int DrivesCommand::run(const QStringList& arguments)
 {
     CommandLine line(QStringLiteral("drives"), QStringLiteral("[options]"),
-                     QStringLiteral("Lists the reading and writing drives with their letters.\n"
-                                    "TARVELL_DRIVES (image:CUE;recorder:FOLDER;device:/dev/srN) replaces the scan."),
-                     arguments);
+        QStringLiteral("Lists the reading and writing drives with their letters.\n"
+                       "TARVELL_DRIVES (image:CUE;recorder:FOLDER;device:/dev/srN) replaces the scan."),
+        arguments);
     if (const auto exit = line.parse(0, 0))
         return *exit;
 

@@ -13,8 +13,8 @@ struct FormatName {
     const char* name;
 };
 
-constexpr FormatName kFormats[] = {
-    {kFormatWav, "wav"}, {kFormatMp3, "mp3"}, {kFormatWma, "wma"}, {kFormatOgg, "ogg"}, {kFormatApe, "ape"}};
+constexpr FormatName kFormats[]
+    = {{kFormatWav, "wav"}, {kFormatMp3, "mp3"}, {kFormatWma, "wma"}, {kFormatOgg, "ogg"}, {kFormatApe, "ape"}};
 
 // The values the destination page offers in its lists.
 const QList<int> kWavRates = {44100, 22050, 11025, 8000};
@@ -22,7 +22,7 @@ const QList<int> kWavBits = {8, 16};
 const QList<int> kMp3Bitrates = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 const QList<int> kOggBitrates = {32, 40, 48, 64, 80, 96, 128, 160, 196, 256, 350};
 const QStringList kApeLevels = {"fast", "normal", "high", "extra-high", "insane"};
-constexpr int kMp3Qualities = 9;  // 0 "very high" .. 8 "ground"
+constexpr int kMp3Qualities = 9; // 0 "very high" .. 8 "ground"
 
 // Options that belong to one format, to catch "--ogg-quality" given for an MP3.
 struct OwnedOption {
@@ -30,10 +30,18 @@ struct OwnedOption {
     int format;
 };
 constexpr OwnedOption kOwned[] = {
-    {"wav-rate", kFormatWav},    {"wav-bits", kFormatWav},     {"wav-channels", kFormatWav},
-    {"mp3-bitrate", kFormatMp3}, {"mp3-vbr", kFormatMp3},      {"mp3-cbr", kFormatMp3},
-    {"mp3-quality", kFormatMp3}, {"mp3-max", kFormatMp3},      {"wma-codec", kFormatWma},
-    {"wma-format", kFormatWma},  {"ogg-quality", kFormatOgg},  {"ogg-bitrate", kFormatOgg},
+    {"wav-rate", kFormatWav},
+    {"wav-bits", kFormatWav},
+    {"wav-channels", kFormatWav},
+    {"mp3-bitrate", kFormatMp3},
+    {"mp3-vbr", kFormatMp3},
+    {"mp3-cbr", kFormatMp3},
+    {"mp3-quality", kFormatMp3},
+    {"mp3-max", kFormatMp3},
+    {"wma-codec", kFormatWma},
+    {"wma-format", kFormatWma},
+    {"ogg-quality", kFormatOgg},
+    {"ogg-bitrate", kFormatOgg},
     {"ape-level", kFormatApe},
 };
 
@@ -70,7 +78,10 @@ QString readRange(const QCommandLineParser& parser, const QString& option, int l
         return {};
     int v = 0;
     if (!toInt(parser.value(option), &v) || v < low || v > high)
-        return QStringLiteral("--%1 %2: give a number from %3 to %4").arg(option, parser.value(option)).arg(low).arg(high);
+        return QStringLiteral("--%1 %2: give a number from %3 to %4")
+            .arg(option, parser.value(option))
+            .arg(low)
+            .arg(high);
     *value = v;
     return {};
 }
@@ -89,9 +100,10 @@ QString formatName(int code)
 void FormatOptions::addTo(QCommandLineParser& parser, bool formatRequired)
 {
     parser.addOptions({
-        {"format", formatRequired ? "Output format: wav, mp3, wma, ogg or ape."
-                                  : "Output format: wav, mp3, wma, ogg or ape (default: from TARGET's extension).",
-         "format"},
+        {"format",
+            formatRequired ? "Output format: wav, mp3, wma, ogg or ape."
+                           : "Output format: wav, mp3, wma, ogg or ape (default: from TARGET's extension).",
+            "format"},
         {"wav-rate", "WAV sample rate: 44100 (default), 22050, 11025 or 8000.", "hz"},
         {"wav-bits", "WAV bits per sample: 16 (default) or 8.", "bits"},
         {"wav-channels", "WAV channels: 2 or stereo (default), 1 or mono.", "n"},
@@ -108,7 +120,8 @@ void FormatOptions::addTo(QCommandLineParser& parser, bool formatRequired)
     });
 }
 
-QString FormatOptions::read(const QCommandLineParser& parser, EncoderSettingsTarget& target, const QString& fallbackFormat)
+QString FormatOptions::read(
+    const QCommandLineParser& parser, EncoderSettingsTarget& target, const QString& fallbackFormat)
 {
     QString name = parser.isSet("format") ? parser.value("format").trimmed().toLower() : fallbackFormat;
     if (name.isEmpty())
@@ -122,7 +135,7 @@ QString FormatOptions::read(const QCommandLineParser& parser, EncoderSettingsTar
         return QStringLiteral("unknown format \"%1\": choose wav, mp3, wma, ogg or ape").arg(name);
     if (QString problem = checkForeignOptions(parser); !problem.isEmpty())
         return problem;
-    m_settings = EncoderSettings{};
+    m_settings = EncoderSettings {};
     m_settings.OutputFormat = m_format;
     switch (m_format) {
     case kFormatWav:

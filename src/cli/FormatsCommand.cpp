@@ -8,8 +8,7 @@
 int FormatsCommand::run(const QStringList& arguments)
 {
     CommandLine line(QStringLiteral("formats"), QStringLiteral("[options]"),
-                     QStringLiteral("Lists the output formats and the WMA codecs and formats with their indexes."),
-                     arguments);
+        QStringLiteral("Lists the output formats and the WMA codecs and formats with their indexes."), arguments);
     if (const auto exit = line.parse(0, 0))
         return *exit;
     auto reader = ComponentFactory::instance()->createDiscReader();

@@ -3,7 +3,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,13 +21,14 @@ extern "C" void onSignal(int number)
 
 } // namespace
 
-InterruptWatcher::InterruptWatcher(QObject* parent) : QObject(parent)
+InterruptWatcher::InterruptWatcher(QObject* parent)
+    : QObject(parent)
 {
     if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &InterruptWatcher::onReadable);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -44,8 +44,7 @@ InterruptWatcher::~InterruptWatcher()
 void InterruptWatcher::onReadable()
 {
     char bytes[16];
-    while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(g_pipe[0], bytes, sizeof bytes) > 0) { }
     if (m_interrupted)
         return;
     m_interrupted = true;

@@ -9,9 +9,15 @@ constexpr int kBarWidth = 30;
 constexpr int kPlainStep = 10;
 } // namespace
 
-ProgressDisplay::ProgressDisplay() : ProgressDisplay(Console::stderrIsTerminal()) {}
+ProgressDisplay::ProgressDisplay()
+    : ProgressDisplay(Console::stderrIsTerminal())
+{
+}
 
-ProgressDisplay::ProgressDisplay(bool terminal) : m_terminal(terminal) {}
+ProgressDisplay::ProgressDisplay(bool terminal)
+    : m_terminal(terminal)
+{
+}
 
 void ProgressDisplay::begin(const QString& label)
 {

@@ -51,9 +51,9 @@ QString chooseTracks(DiscReader& reader, const CommandLine& line, QList<int>* tr
 int RipCommand::run(const QStringList& arguments)
 {
     CommandLine line(QStringLiteral("rip"), QStringLiteral("--drive D [--tracks LIST] --format F --to DIR [options]"),
-                     QStringLiteral("Rips tracks of a disc into files named by track number (3.mp3, 10.mp3).\n"
-                                    "An existing file is kept unless --overwrite is given."),
-                     arguments);
+        QStringLiteral("Rips tracks of a disc into files named by track number (3.mp3, 10.mp3).\n"
+                       "An existing file is kept unless --overwrite is given."),
+        arguments);
     QCommandLineParser& parser = line.parser();
     parser.addOptions({
         {"drive", "Letter of the reading drive.", "letter"},

@@ -4,7 +4,8 @@
 #include "components/DiscReader.h"
 
 TrackRipper::TrackRipper(DiscReader& reader, InterruptWatcher& interrupts, QObject* parent)
-    : QObject(parent), m_reader(reader)
+    : QObject(parent)
+    , m_reader(reader)
 {
     connect(&reader, &DiscReader::RipProgress, this, [this](int percent) { m_progress.update(percent); });
     connect(&reader, &DiscReader::TrackRipped, this, [this] { m_wait.finish(JobWait::Outcome::Done); });

@@ -28,7 +28,8 @@ QString TrackSelection::parse(const QString& text, QList<int>* tracks)
     const auto bad = [&](const QString& part) {
         tracks->clear();
         return QStringLiteral("bad track list \"%1\": \"%2\" is not a track number (1-%3) or a range like 3-5")
-            .arg(text, part).arg(kMaxTrack);
+            .arg(text, part)
+            .arg(kMaxTrack);
     };
     if (text.trimmed().isEmpty())
         return QStringLiteral("the track list is empty");

@@ -32,9 +32,9 @@ QString text(const CdDisc* disc, cdtext_field_t field, int track)
 int TracksCommand::run(const QStringList& arguments)
 {
     CommandLine line(QStringLiteral("tracks"), QStringLiteral("--drive D"),
-                     QStringLiteral("Lists the tracks of the disc in a reading drive (number, length, type) "
-                                    "and its CD-Text."),
-                     arguments);
+        QStringLiteral("Lists the tracks of the disc in a reading drive (number, length, type) "
+                       "and its CD-Text."),
+        arguments);
     line.parser().addOption({"drive", "Letter of the reading drive.", "letter"});
     if (const auto exit = line.parse(0, 0))
         return *exit;
@@ -66,7 +66,9 @@ int TracksCommand::run(const QStringList& arguments)
         QString row = QStringLiteral("%1  %2  %3")
                           .arg(t, 5)
                           .arg(length.ok() ? length.value : QStringLiteral("?"), -6)
-                          .arg(type.ok() ? (type.value == 1 ? QStringLiteral("audio") : QStringLiteral("data")) : QStringLiteral("?"), -5);
+                          .arg(type.ok() ? (type.value == 1 ? QStringLiteral("audio") : QStringLiteral("data"))
+                                         : QStringLiteral("?"),
+                              -5);
         const QString title = text(disc.get(), CDTEXT_FIELD_TITLE, t);
         const QString performer = text(disc.get(), CDTEXT_FIELD_PERFORMER, t);
         if (!title.isEmpty() || !performer.isEmpty())

@@ -18,20 +18,20 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: tarvellcmd COMMAND [options]\n"
-    "\n"
-    "Commands:\n"
-    "  drives    list the reading and writing drives with their letters\n"
-    "  tracks    list the tracks and CD-Text of a disc        (--drive D)\n"
-    "  rip       rip tracks into files                         (--drive D --format F --to DIR)\n"
-    "  copy      copy a disc onto blank media                  (--from D --to E)\n"
-    "  convert   convert an audio file                         (SOURCE TARGET)\n"
-    "  formats   list the formats and WMA codecs\n"
-    "\n"
-    "'tarvellcmd COMMAND --help' describes a command's options.\n"
-    "Drives come from TARVELL_DRIVES when it is set (image:CUE;recorder:FOLDER;device:/dev/srN).\n"
-    "Exit codes: 0 success, 1 the work failed, 2 bad command line or drive, 130 interrupted.";
+const char* const kUsage
+    = "Usage: tarvellcmd COMMAND [options]\n"
+      "\n"
+      "Commands:\n"
+      "  drives    list the reading and writing drives with their letters\n"
+      "  tracks    list the tracks and CD-Text of a disc        (--drive D)\n"
+      "  rip       rip tracks into files                         (--drive D --format F --to DIR)\n"
+      "  copy      copy a disc onto blank media                  (--from D --to E)\n"
+      "  convert   convert an audio file                         (SOURCE TARGET)\n"
+      "  formats   list the formats and WMA codecs\n"
+      "\n"
+      "'tarvellcmd COMMAND --help' describes a command's options.\n"
+      "Drives come from TARVELL_DRIVES when it is set (image:CUE;recorder:FOLDER;device:/dev/srN).\n"
+      "Exit codes: 0 success, 1 the work failed, 2 bad command line or drive, 130 interrupted.";
 
 } // namespace
 
@@ -41,8 +41,12 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("tarvellcmd"));
 
     const std::map<QString, std::function<int(const QStringList&)>> commands = {
-        {"drives", DrivesCommand::run}, {"tracks", TracksCommand::run},   {"rip", RipCommand::run},
-        {"copy", CopyCommand::run},     {"convert", ConvertCommand::run}, {"formats", FormatsCommand::run},
+        {"drives", DrivesCommand::run},
+        {"tracks", TracksCommand::run},
+        {"rip", RipCommand::run},
+        {"copy", CopyCommand::run},
+        {"convert", ConvertCommand::run},
+        {"formats", FormatsCommand::run},
     };
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {

@@ -102,11 +102,12 @@ inline QList<CueTrack> readCue(const QString& cuePath)
     const QRegularExpression index(R"(^\s+INDEX 01 (\d+):(\d+):(\d+))");
     for (const QString& line : QString::fromUtf8(cue.readAll()).split('\n')) {
         if (line.contains(QRegularExpression(R"(^\s+TRACK \d+ AUDIO)")))
-            tracks.append(CueTrack{});
+            tracks.append(CueTrack {});
         else if (const auto m = title.match(line); m.hasMatch() && !tracks.isEmpty())
             tracks.last().title = m.captured(1);
         else if (const auto i = index.match(line); i.hasMatch() && !tracks.isEmpty())
-            tracks.last().firstSector = (i.captured(1).toLong() * 60 + i.captured(2).toLong()) * 75 + i.captured(3).toLong();
+            tracks.last().firstSector
+                = (i.captured(1).toLong() * 60 + i.captured(2).toLong()) * 75 + i.captured(3).toLong();
     }
     QString bin = cuePath;
     bin.replace(QRegularExpression(R"(\.cue$)"), ".bin");
@@ -168,13 +169,14 @@ struct Decoded {
     int rate = 0;
     int channels = 0;
     long bitRate = 0;
-    double seconds = 0.0;  // from the decoded samples, not the header
+    double seconds = 0.0; // from the decoded samples, not the header
 };
 
 inline std::optional<Decoded> decode(const QString& path)
 {
-    const auto probe = tool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                        "stream=codec_name,sample_rate,channels,bit_rate", "-of", "default=nw=1", path});
+    const auto probe = tool("ffprobe",
+        {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=codec_name,sample_rate,channels,bit_rate",
+            "-of", "default=nw=1", path});
     if (!probe)
         return std::nullopt;
     Decoded d;
@@ -190,8 +192,8 @@ inline std::optional<Decoded> decode(const QString& path)
         else if (key == "bit_rate")
             d.bitRate = value.toLong();
     }
-    const auto pcm = tool("ffmpeg", {"-v", "error", "-err_detect", "crccheck", "-i", path, "-f", "s16le", "-acodec",
-                                     "pcm_s16le", "-"});
+    const auto pcm = tool(
+        "ffmpeg", {"-v", "error", "-err_detect", "crccheck", "-i", path, "-f", "s16le", "-acodec", "pcm_s16le", "-"});
     if (!pcm || d.rate <= 0 || d.channels <= 0)
         return std::nullopt;
     d.seconds = double(pcm->size()) / (2.0 * d.channels * d.rate);

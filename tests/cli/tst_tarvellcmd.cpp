@@ -50,6 +50,11 @@ private slots:
     void ripErrors_data();
     void ripErrors();
     void ctrlCCancelsWithoutPartialFile();
+    void convertFormats_data();
+    void convertFormats();
+    void convertErrors_data();
+    void convertErrors();
+    void copyToRecorder();
 };
 
 void TarvellcmdTest::initTestCase()
@@ -65,15 +70,15 @@ void TarvellcmdTest::helpForEveryCommand_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("drives") << "drives" << QStringList{};
-    QTest::newRow("tracks") << "tracks" << QStringList{"--drive"};
+    QTest::newRow("drives") << "drives" << QStringList {};
+    QTest::newRow("tracks") << "tracks" << QStringList {"--drive"};
     QTest::newRow("rip") << "rip"
-                         << QStringList{"--drive", "--tracks", "--to", "--overwrite", "--wav-rate", "--wav-bits",
-                                        "--wav-channels", "--mp3-bitrate", "--mp3-vbr", "--mp3-cbr", "--mp3-quality",
-                                        "--mp3-max", "--wma-codec", "--wma-format", "--ogg-quality", "--ogg-bitrate",
-                                        "--ape-level"};
-    QTest::newRow("copy") << "copy" << QStringList{"--from", "--to", "--copies", "--speed"};
-    QTest::newRow("convert") << "convert" << QStringList{"SOURCE", "TARGET", "--format", "--mp3-quality"};
+                         << QStringList {"--drive", "--tracks", "--to", "--overwrite", "--wav-rate", "--wav-bits",
+                                "--wav-channels", "--mp3-bitrate", "--mp3-vbr", "--mp3-cbr", "--mp3-quality",
+                                "--mp3-max", "--wma-codec", "--wma-format", "--ogg-quality", "--ogg-bitrate",
+                                "--ape-level"};
+    QTest::newRow("copy") << "copy" << QStringList {"--from", "--to", "--copies", "--speed"};
+    QTest::newRow("convert") << "convert" << QStringList {"SOURCE", "TARGET", "--format", "--mp3-quality"};
 }
 
 void TarvellcmdTest::helpForEveryCommand()
@@ -109,9 +114,11 @@ void TarvellcmdTest::tracksListing()
     const QStringList lines = r.out.split('\n');
     for (int t = 0; t < m_disc.size(); ++t) {
         const long seconds = m_disc[t].sectors / 75;
-        const QString length = QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar('0')).arg(seconds % 60, 2, 10, QChar('0'));
+        const QString length
+            = QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar('0')).arg(seconds % 60, 2, 10, QChar('0'));
         const QRegularExpression row(QStringLiteral(R"(^\s*%1\s+%2\s+audio\s+%3)")
-                                         .arg(t + 1).arg(length, QRegularExpression::escape(m_disc[t].title)));
+                                         .arg(t + 1)
+                                         .arg(length, QRegularExpression::escape(m_disc[t].title)));
         QVERIFY2(!lines.filter(row).isEmpty(), qPrintable(row.pattern() + "\n" + r.out));
     }
 }
@@ -120,10 +127,10 @@ void TarvellcmdTest::ripWavIsBitExact()
 {
     const QString folder = freshFolder("wav");
     const Result r = run({"rip", "--drive", "D", "--tracks", "1,3", "--format", "wav", "--wav-rate", "44100",
-                          "--wav-bits", "16", "--wav-channels", "2", "--to", folder},
-                         demoEnv());
+                             "--wav-bits", "16", "--wav-channels", "2", "--to", folder},
+        demoEnv());
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(filesIn(folder), (QStringList{"1.wav", "3.wav"}));
+    QCOMPARE(filesIn(folder), (QStringList {"1.wav", "3.wav"}));
     for (int track : {1, 3}) {
         const auto wav = readWav(folder + QStringLiteral("/%1.wav").arg(track));
         QVERIFY(wav);
@@ -143,17 +150,25 @@ void TarvellcmdTest::ripFormats_data()
     QTest::addColumn<QString>("codec");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("kbps");  // 0: not checked (variable bitrate)
-    QTest::newRow("mp3 defaults") << QStringList{"--format", "mp3"} << "3.mp3" << "mp3" << 44100 << 2 << 0;
-    QTest::newRow("mp3 cbr 320") << QStringList{"--format", "mp3", "--mp3-cbr", "--mp3-bitrate", "320"} << "3.mp3"
+    QTest::addColumn<int>("kbps"); // 0: not checked (variable bitrate)
+    QTest::newRow("mp3 defaults") << QStringList {"--format", "mp3"} << "3.mp3"
+                                  << "mp3" << 44100 << 2 << 0;
+    QTest::newRow("mp3 cbr 320") << QStringList {"--format", "mp3", "--mp3-cbr", "--mp3-bitrate", "320"} << "3.mp3"
                                  << "mp3" << 44100 << 2 << 320;
-    QTest::newRow("ogg defaults") << QStringList{"--format", "ogg"} << "3.ogg" << "vorbis" << 44100 << 2 << 0;
-    QTest::newRow("ogg bitrate") << QStringList{"--format", "ogg", "--ogg-bitrate", "96"} << "3.ogg" << "vorbis"
-                                 << 44100 << 2 << 96;
-    QTest::newRow("wma defaults") << QStringList{"--format", "wma"} << "3.wma" << "wmav2" << 44100 << 2 << 128;
-    QTest::newRow("wav 22050 mono 8") << QStringList{"--format", "wav", "--wav-rate", "22050", "--wav-channels", "mono",
-                                                     "--wav-bits", "8"}
-                                      << "3.wav" << "pcm_u8" << 22050 << 1 << 0;
+    QTest::newRow("ogg defaults") << QStringList {"--format", "ogg"} << "3.ogg"
+                                  << "vorbis" << 44100 << 2 << 0;
+    QTest::newRow("ogg bitrate") << QStringList {"--format", "ogg", "--ogg-bitrate", "96"} << "3.ogg"
+                                 << "vorbis" << 44100 << 2 << 96;
+    QTest::newRow("wma defaults") << QStringList {"--format", "wma"} << "3.wma"
+                                  << "wmav2" << 44100 << 2 << 128;
+    QTest::newRow("wma 48k mono 22050") << QStringList {"--format", "wma", "--wma-format", "WMA 48 kbps, 22 kHz, mono"}
+                                        << "3.wma"
+                                        << "wmav2" << 22050 << 1 << 48;
+    QTest::newRow("ape high") << QStringList {"--format", "ape", "--ape-level", "high"} << "3.ape"
+                              << "ape" << 44100 << 2 << 0;
+    QTest::newRow("wav 22050 mono 8") << QStringList {"--format", "wav", "--wav-rate", "22050", "--wav-channels",
+        "mono", "--wav-bits", "8"} << "3.wav"
+                                      << "pcm_u8" << 22050 << 1 << 0;
 }
 
 void TarvellcmdTest::ripFormats()
@@ -165,9 +180,17 @@ void TarvellcmdTest::ripFormats()
     QFETCH(int, channels);
     QFETCH(int, kbps);
     const QString folder = freshFolder("formats");
-    const Result r = run(QStringList{"rip", "--drive", "D", "--tracks", "3", "--to", folder} + options, demoEnv());
+    if (const qsizetype named = options.indexOf(QRegularExpression("WMA .*")); named >= 0) {
+        // The index of a format is looked up in the list the program shows.
+        const Result list = run({"formats"}, demoEnv());
+        const QRegularExpression entry(R"(^\s+(\d+): )" + QRegularExpression::escape(options[named].mid(4)) + "$");
+        const auto lines = list.out.split('\n').filter(entry);
+        QVERIFY2(!lines.isEmpty(), qPrintable(list.out));
+        options[named] = entry.match(lines.first()).captured(1);
+    }
+    const Result r = run(QStringList {"rip", "--drive", "D", "--tracks", "3", "--to", folder} + options, demoEnv());
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(filesIn(folder), QStringList{file});
+    QCOMPARE(filesIn(folder), QStringList {file});
     QCOMPARE(r.out.trimmed(), QDir(folder).filePath(file));
     const auto decoded = decode(QDir(folder).filePath(file));
     QVERIFY(decoded);
@@ -188,7 +211,7 @@ void TarvellcmdTest::ripKeepsExistingFiles()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("an older file");
     f.close();
-    const QStringList rip{"rip", "--drive", "D", "--tracks", "1-2", "--format", "mp3", "--to", folder};
+    const QStringList rip {"rip", "--drive", "D", "--tracks", "1-2", "--format", "mp3", "--to", folder};
 
     const Result kept = run(rip, demoEnv());
     QCOMPARE(kept.exitCode, 0);
@@ -198,7 +221,7 @@ void TarvellcmdTest::ripKeepsExistingFiles()
     f.close();
     QVERIFY(decode(folder + "/1.mp3"));
 
-    const Result replaced = run(rip + QStringList{"--overwrite"}, demoEnv());
+    const Result replaced = run(rip + QStringList {"--overwrite"}, demoEnv());
     QCOMPARE(replaced.exitCode, 0);
     const auto decoded = decode(old);
     QVERIFY2(decoded, "--overwrite did not replace the file with an MP3");
@@ -207,61 +230,70 @@ void TarvellcmdTest::ripKeepsExistingFiles()
 
 void TarvellcmdTest::ripErrors_data()
 {
-    QTest::addColumn<QString>("drives");  // empty: the demo disc
+    QTest::addColumn<QString>("drives"); // empty: the demo disc
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    const QString out = "OUT";  // replaced by a fresh folder
-    QTest::newRow("unknown drive") << QString() << QStringList{"rip", "--drive", "Q", "--format", "mp3", "--to", out}
+    const QString out = "OUT"; // replaced by a fresh folder
+    QTest::newRow("unknown drive") << QString() << QStringList {"rip", "--drive", "Q", "--format", "mp3", "--to", out}
                                    << "no reading drive Q:";
-    QTest::newRow("not a letter") << QString() << QStringList{"rip", "--drive", "12", "--format", "mp3", "--to", out}
+    QTest::newRow("not a letter") << QString() << QStringList {"rip", "--drive", "12", "--format", "mp3", "--to", out}
                                   << "not a drive letter";
     QTest::newRow("no disc") << "image:/nonexistent/missing.cue"
-                             << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", out} << "holds no disc";
+                             << QStringList {"rip", "--drive", "D", "--format", "mp3", "--to", out} << "holds no disc";
     QTest::newRow("tracks word") << QString()
-                                 << QStringList{"rip", "--drive", "D", "--tracks", "one", "--format", "mp3", "--to", out}
+                                 << QStringList {"rip", "--drive", "D", "--tracks", "one", "--format", "mp3", "--to",
+                                        out}
                                  << "bad track list";
     QTest::newRow("tracks backwards") << QString()
-                                      << QStringList{"rip", "--drive", "D", "--tracks", "3-1", "--format", "mp3", "--to", out}
+                                      << QStringList {"rip", "--drive", "D", "--tracks", "3-1", "--format", "mp3",
+                                             "--to", out}
                                       << "runs backwards";
     QTest::newRow("tracks zero") << QString()
-                                 << QStringList{"rip", "--drive", "D", "--tracks", "0", "--format", "mp3", "--to", out}
+                                 << QStringList {"rip", "--drive", "D", "--tracks", "0", "--format", "mp3", "--to", out}
                                  << "bad track list";
     QTest::newRow("tracks empty item") << QString()
-                                       << QStringList{"rip", "--drive", "D", "--tracks", "1,,2", "--format", "mp3", "--to", out}
+                                       << QStringList {"rip", "--drive", "D", "--tracks", "1,,2", "--format", "mp3",
+                                              "--to", out}
                                        << "bad track list";
     QTest::newRow("track not on disc") << QString()
-                                       << QStringList{"rip", "--drive", "D", "--tracks", "2,9", "--format", "mp3", "--to", out}
+                                       << QStringList {"rip", "--drive", "D", "--tracks", "2,9", "--format", "mp3",
+                                              "--to", out}
                                        << "no track 9";
-    QTest::newRow("unknown format") << QString() << QStringList{"rip", "--drive", "D", "--format", "flac", "--to", out}
+    QTest::newRow("unknown format") << QString() << QStringList {"rip", "--drive", "D", "--format", "flac", "--to", out}
                                     << "unknown format";
-    QTest::newRow("no format") << QString() << QStringList{"rip", "--drive", "D", "--to", out} << "--format";
+    QTest::newRow("no format") << QString() << QStringList {"rip", "--drive", "D", "--to", out} << "--format";
     QTest::newRow("bad mp3 bitrate") << QString()
-                                     << QStringList{"rip", "--drive", "D", "--format", "mp3", "--mp3-bitrate", "100", "--to", out}
+                                     << QStringList {"rip", "--drive", "D", "--format", "mp3", "--mp3-bitrate", "100",
+                                            "--to", out}
                                      << "--mp3-bitrate 100";
     QTest::newRow("bad ogg quality") << QString()
-                                     << QStringList{"rip", "--drive", "D", "--format", "ogg", "--ogg-quality", "101", "--to", out}
+                                     << QStringList {"rip", "--drive", "D", "--format", "ogg", "--ogg-quality", "101",
+                                            "--to", out}
                                      << "--ogg-quality 101";
     QTest::newRow("bad wma format") << QString()
-                                    << QStringList{"rip", "--drive", "D", "--format", "wma", "--wma-format", "999", "--to", out}
+                                    << QStringList {"rip", "--drive", "D", "--format", "wma", "--wma-format", "999",
+                                           "--to", out}
                                     << "--wma-format 999";
-    QTest::newRow("option of another format") << QString()
-                                              << QStringList{"rip", "--drive", "D", "--format", "mp3", "--ogg-quality", "5", "--to", out}
-                                              << "--ogg-quality";
+    QTest::newRow("option of another format")
+        << QString() << QStringList {"rip", "--drive", "D", "--format", "mp3", "--ogg-quality", "5", "--to", out}
+        << "--ogg-quality";
     QTest::newRow("missing folder") << QString()
-                                    << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", "OUT/not/there"}
+                                    << QStringList {"rip", "--drive", "D", "--format", "mp3", "--to", "OUT/not/there"}
                                     << "does not exist";
     QTest::newRow("folder is a file") << QString()
-                                      << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", "OUT/a-file"}
+                                      << QStringList {"rip", "--drive", "D", "--format", "mp3", "--to", "OUT/a-file"}
                                       << "not a folder";
     // Root may write anywhere on disk; procfs refuses new files even to root.
     QTest::newRow("unwritable folder") << QString()
-                                       << QStringList{"rip", "--drive", "D", "--format", "mp3", "--to", "UNWRITABLE"}
+                                       << QStringList {"rip", "--drive", "D", "--format", "mp3", "--to", "UNWRITABLE"}
                                        << "cannot write";
-    QTest::newRow("no --to") << QString() << QStringList{"rip", "--drive", "D", "--format", "mp3"} << "--to is required";
-    QTest::newRow("unknown option") << QString() << QStringList{"rip", "--drive", "D", "--fromat", "mp3", "--to", out}
+    QTest::newRow("no --to") << QString() << QStringList {"rip", "--drive", "D", "--format", "mp3"}
+                             << "--to is required";
+    QTest::newRow("unknown option") << QString() << QStringList {"rip", "--drive", "D", "--fromat", "mp3", "--to", out}
                                     << "fromat";
-    QTest::newRow("unknown command") << QString() << QStringList{"burn"} << "unknown command";
-    QTest::newRow("tracks unknown drive") << QString() << QStringList{"tracks", "--drive", "E"} << "no reading drive E:";
+    QTest::newRow("unknown command") << QString() << QStringList {"burn"} << "unknown command";
+    QTest::newRow("tracks unknown drive")
+        << QString() << QStringList {"tracks", "--drive", "E"} << "no reading drive E:";
 }
 
 void TarvellcmdTest::ripErrors()
@@ -283,15 +315,14 @@ void TarvellcmdTest::ripErrors()
         a.replace("UNWRITABLE", unwritable);
         a.replace("OUT", folder);
     }
-    const QProcessEnvironment env =
-        drives.isEmpty() ? demoEnv() : environment(drives, m_scratch.path());
+    const QProcessEnvironment env = drives.isEmpty() ? demoEnv() : environment(drives, m_scratch.path());
     const Result r = run(arguments, env);
     QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY2(r.exitCode != 0, qPrintable(r.out));
     QVERIFY2(r.err.startsWith("tarvellcmd: "), qPrintable(r.err));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
-    QCOMPARE(filesIn(folder), QStringList{"a-file"});
+    QCOMPARE(filesIn(folder), QStringList {"a-file"});
 }
 
 void TarvellcmdTest::ctrlCCancelsWithoutPartialFile()
@@ -318,7 +349,136 @@ void TarvellcmdTest::ctrlCCancelsWithoutPartialFile()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
     QVERIFY2(err.contains("canceled"), err.constData());
-    QCOMPARE(filesIn(folder), QStringList{});
+    QCOMPARE(filesIn(folder), QStringList {});
+}
+
+void TarvellcmdTest::convertFormats_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("mp3 by extension") << "out.mp3" << QStringList {} << "mp3" << 44100 << 2;
+    QTest::newRow("ogg quality 30") << "out.ogg" << QStringList {"--ogg-quality", "30"} << "vorbis" << 44100 << 2;
+    QTest::newRow("wma") << "out.wma" << QStringList {"--format", "wma"} << "wmav2" << 44100 << 2;
+    QTest::newRow("ape by extension") << "out.ape" << QStringList {} << "ape" << 44100 << 2;
+    QTest::newRow("wav 11025 mono") << "out.wav" << QStringList {"--wav-rate", "11025", "--wav-channels", "1"}
+                                    << "pcm_s16le" << 11025 << 1;
+    QTest::newRow("format beats extension") << "out.audio" << QStringList {"--format", "mp3"} << "mp3" << 44100 << 2;
+}
+
+void TarvellcmdTest::convertFormats()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, options);
+    QFETCH(QString, codec);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    const QString folder = freshFolder("convert");
+    QCOMPARE(run({"rip", "--drive", "D", "--tracks", "2", "--format", "wav", "--to", folder}, demoEnv()).exitCode, 0);
+    const QString out = folder + "/" + target;
+    const Result r = run(QStringList {"convert", folder + "/2.wav", out} + options, demoEnv());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.trimmed(), out);
+    const auto decoded = decode(out);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->codec, codec);
+    QCOMPARE(decoded->rate, rate);
+    QCOMPARE(decoded->channels, channels);
+    QVERIFY2(qAbs(decoded->seconds - m_disc[1].sectors / 75.0) < 0.1, qPrintable(QString::number(decoded->seconds)));
+    QCOMPARE(filesIn(folder), (QStringList {"2.wav", target}));
+}
+
+void TarvellcmdTest::convertErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // SRC: a WAV file, OLD: an existing file, DIR: the folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing source") << QStringList {"convert", "DIR/none.wav", "DIR/out.mp3"} << "does not exist";
+    QTest::newRow("target exists") << QStringList {"convert", "SRC", "OLD"} << "exists already";
+    QTest::newRow("target folder missing") << QStringList {"convert", "SRC", "DIR/no/out.mp3"} << "does not exist";
+    QTest::newRow("no format") << QStringList {"convert", "SRC", "DIR/out.xyz"} << "--format";
+    QTest::newRow("one argument") << QStringList {"convert", "SRC"} << "missing";
+    QTest::newRow("source is not audio") << QStringList {"convert", "OLD", "DIR/out.mp3"} << "OLD";
+}
+
+void TarvellcmdTest::convertErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString folder = freshFolder("convert-errors");
+    QCOMPARE(run({"rip", "--drive", "D", "--tracks", "1", "--format", "wav", "--to", folder}, demoEnv()).exitCode, 0);
+    QFile old(folder + "/old.mp3");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("not audio");
+    old.close();
+    for (QString& a : arguments) {
+        a.replace("SRC", folder + "/1.wav");
+        a.replace("OLD", folder + "/old.mp3");
+        a.replace("DIR", folder);
+    }
+    message.replace("OLD", folder + "/old.mp3");
+    const Result r = run(arguments, demoEnv());
+    QVERIFY2(r.exitCode != 0, qPrintable(r.out));
+    // Progress may come first; the error is a line of its own.
+    const QStringList errors = r.err.split('\n').filter(QRegularExpression("^tarvellcmd: "));
+    QVERIFY2(errors.size() == 1 && errors.first().contains(message), qPrintable(r.err));
+    QCOMPARE(filesIn(folder), (QStringList {"1.wav", "old.mp3"}));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("not audio"));
+}
+
+namespace {
+
+// Track starts (LSN) and the lead-out of an image as cd-info reads it.
+QList<long> tocOf(const QString& cue)
+{
+    const auto info
+        = tool("cd-info", {"--no-header", "--no-device-info", "--no-cddb", "--no-analyze", "--cue-file", cue});
+    QList<long> starts;
+    if (!info)
+        return starts;
+    const QRegularExpression row(R"(^\s*\d+: \d\d:\d\d:\d\d\s+(\d+) (audio|leadout))");
+    for (const QString& line : QString::fromUtf8(*info).split('\n')) {
+        if (const auto m = row.match(line); m.hasMatch())
+            starts.append(m.captured(1).toLong());
+    }
+    return starts;
+}
+
+QByteArray trackAudio(const QString& cue, const QList<long>& toc, int track)
+{
+    return binSlice(cue, CueTrack {QString(), toc[track - 1], toc[track] - toc[track - 1]});
+}
+
+} // namespace
+
+void TarvellcmdTest::copyToRecorder()
+{
+    const QString recorder = freshFolder("recorder");
+    const QString temp = freshFolder("copy-temp");
+    const Result drives = run({"drives"}, demoEnv());
+    QVERIFY2(drives.out.section("Writers:", 1).contains("E: Image recorder"), qPrintable(drives.out));
+
+    const Result r
+        = run({"copy", "--from", "D", "--to", "E", "--copies", "2", "--speed", "1764", "--temp", temp}, demoEnv());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains("Finished copy 2 of 2"), qPrintable(r.err));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList {});
+
+    const QStringList images = QDir(recorder).entryList({"*.cue"}, QDir::Files, QDir::Name);
+    QCOMPARE(images.size(), 2);
+    const QList<long> source = tocOf(demoCue());
+    QCOMPARE(source.size(), m_disc.size() + 1);
+    for (const QString& image : images) {
+        const QString cue = QDir(recorder).filePath(image);
+        const QList<long> copy = tocOf(cue);
+        QCOMPARE(copy.size(), source.size());
+        for (int t = 1; t < source.size(); ++t) {
+            QCOMPARE(copy[t] - copy[t - 1], source[t] - source[t - 1]);
+            QVERIFY2(trackAudio(cue, copy, t) == trackAudio(demoCue(), source, t), qPrintable(image));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TarvellcmdTest)
