@@ -10,8 +10,10 @@
 #include "components/ComponentFactory.h"
 #include "converter/g_frmConverter.h"
 #include "events/EndEvents.h"
+#include "events/frmEvents.h"
 #include "jobs/DiscCopyBurner.h"
 #include "jobs/PreviewControls.h"
+#include "options/frmOptions.h"
 #include "winutil/BalloonTip.h"
 #include "winutil/MessageBoxService.h"
 #include "winutil/ProgramFont.h"
@@ -489,12 +491,14 @@ void frmMain::mouseMoveEvent(QMouseEvent* event)
 
 void frmMain::lblOptions_Click()
 {
-    // Opens the options dialog, modal, once that dialog is part of the program.
+    frmOptions options(this);
+    options.exec();
 }
 
 void frmMain::lblEvents_Click()
 {
-    // Opens the events dialog, modal, once that dialog is part of the program.
+    frmEvents events(this);
+    events.exec();
 }
 
 // Loading the converter takes a moment (it asks its transcoder for the
