@@ -80,8 +80,10 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int 
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     box->setGeometry(TwipsRect(left, top, 3735, 255));
+    // Buttons fill with the Button colour: white, like the dialog behind them.
     box->setAutoFillBackground(true);
     QPalette p = box->palette();
+    p.setColor(QPalette::Button, Qt::white);
     p.setColor(QPalette::Window, Qt::white);
     box->setPalette(p);
     return box;
