@@ -1,5 +1,6 @@
 #include "wizard/frmMain.h"
 
+#include "about/AboutLinkLabel.h"
 #include "about/frmAbout.h"
 #include "app/ProgramFolder.h"
 #include "app/RegistryConvert.h"
@@ -12,7 +13,11 @@
 #include "events/EndEvents.h"
 #include "events/frmEvents.h"
 #include "jobs/DiscCopyBurner.h"
+#include "jobs/InformationSummary.h"
+#include "jobs/JobDriver.h"
 #include "jobs/PreviewControls.h"
+#include "jobs/ProgressPage.h"
+#include "jobs/RipDestinationPage.h"
 #include "options/frmOptions.h"
 #include "winutil/BalloonTip.h"
 #include "winutil/MessageBoxService.h"
@@ -29,11 +34,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 namespace {
@@ -102,6 +109,7 @@ frmMain::frmMain(QWidget* parent)
     buildHeader();
     createComponents();
     buildEndOfJob();
+    buildJobPages();
     layoutLinks();
     m_navigation = std::make_unique<WizardNavigation>(*this);
     connect(cmdNext, &QPushButton::clicked, this, &frmMain::cmdNext_Click);
@@ -232,6 +240,34 @@ void frmMain::lblOpenDestFolder_Click()
     m_endEvents->lblOpenDestFolder_Click();
 }
 
+void frmMain::buildJobPages()
+{
+    ripDestination = new RipDestinationPage(froToFiles);
+    txtToPath = ripDestination->txtToPath->lineEdit();
+    progress = new ProgressPage(froProg, txtInformation);
+    lblStatus = progress->lblStatus;
+    lblOpenDestFolder = progress->lblOpenDestFolder;
+    connect(progress, &ProgressPage::informationRequested, this,
+        [this] { progress->ShowInformation(sInformation, cTextBoxBalloon1); });
+    connect(progress->lblOpenDestFolder, &AboutLinkLabel::clicked, this, &frmMain::lblOpenDestFolder_Click);
+    jobDriver = new JobDriver(*this, *ripDestination, *progress);
+    burner->setProgressControls({progress->lblStatus, progress->prg, progress->prgTotal,
+        [this](const QString& text) { progress->AddToLog(text); }});
+    JobDriver::Hooks hooks;
+    hooks.rowCount = [this] { return cGrid1->rows(); };
+    hooks.rowChecked = [this](int row) { return cGrid1->imageIndex(row) == TrackGrid::kChosen; };
+    hooks.sourceDriveIndex = [this] { return cboDevices->currentIndex(); };
+    hooks.discCopyChosen = [this] { return generalPage->ptnCopyCdToAudioCd->isChecked(); };
+    hooks.burnJob = [this] { BurnJob(); };
+    hooks.doEndEvents = [this] { DoEndEvents(); };
+    jobDriver->setHooks(hooks);
+}
+
+void frmMain::AddToLog(const QString& text)
+{
+    progress->AddToLog(text);
+}
+
 void frmMain::setVisible(bool visible)
 {
     if (visible && !m_loaded)
@@ -330,7 +366,7 @@ void frmMain::loadCopiesList()
 
 void frmMain::loadRipFolder()
 {
-    // The rip folder box is filled here from the path history by the destination page.
+    ripDestination->LoadRipFolder();
 }
 
 void frmMain::SetGridHeaders()
@@ -382,23 +418,29 @@ void frmMain::cmdBack_Click()
 
 bool frmMain::CheckDestinationFolder()
 {
-    // The rip destination page checks its folder here.
-    return true;
+    return ripDestination->CheckDestinationFolder();
 }
 
-void frmMain::PresetRipFormat(const QString&)
+void frmMain::PresetRipFormat(const QString& format)
 {
-    // The rip destination page selects the format here.
+    ripDestination->SelectFormat(format);
 }
 
 void frmMain::WriteInformationAndLogHeader()
 {
-    // The progress page builds the summary and writes the log header here.
+    if (sJobKind == "DUP")
+        sInformation = InformationSummary::copy(cboDevices->currentText(), CountCheckedTracks(),
+            copyDestination->cboDestination->currentText(), copyDestination->cboNumberOfCopies->currentText(),
+            copyDestination->cboSpeed->currentText());
+    else
+        sInformation = InformationSummary::rip(cboDevices->currentText(), CountCheckedTracks(),
+            ripDestination->txtToPath->currentText(), ripDestination->cboConvertTo->currentText());
+    progress->WriteLogHeader(sInformation);
 }
 
 void frmMain::StartJob()
 {
-    // The job driver starts the job here.
+    jobDriver->StartJob();
 }
 
 void frmMain::FillWriterDrives()
@@ -410,12 +452,13 @@ void frmMain::FillWriterDrives()
 
 void frmMain::loadFormatLists()
 {
-    // The format lists are filled here by the destination page.
+    ripDestination->setReader(cDiscReader1.get());
+    ripDestination->LoadFormatLists();
 }
 
 void frmMain::loadFormatDefaults()
 {
-    // The format defaults are set here by the destination page.
+    ripDestination->LoadFormatDefaults();
 }
 
 void frmMain::GetOptions()

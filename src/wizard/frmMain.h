@@ -14,6 +14,8 @@ class DiscCopyBurner;
 class EndEvents;
 class GeneralPage;
 class HeaderLinkLabel;
+class JobDriver;
+class ProgressPage;
 class QComboBox;
 class TrackGrid;
 class TracksPage;
@@ -23,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class RegistryRoutines;
+class RipDestinationPage;
 
 // The main window: a fixed-size wizard with a coloured header holding five
 // links, five page panels of which one shows at a time, and Back/Next at the
@@ -89,6 +92,13 @@ public:
     QCheckBox* chkOpenDestFolder = nullptr;
     QCheckBox* chkTurnOffComputer = nullptr;
     QCheckBox* chkPlaySound = nullptr;
+
+    // The rip destination page, the progress page with its log, and the job driver.
+    RipDestinationPage* ripDestination = nullptr;
+    ProgressPage* progress = nullptr;
+    JobDriver* jobDriver = nullptr;
+    // Appends a time-stamped line to the progress page's log.
+    void AddToLog(const QString& text);
 
     // The first two pages, and the controls of theirs that the jobs use.
     GeneralPage* generalPage = nullptr;
@@ -166,6 +176,7 @@ private:
     void buildBottom();
     void createComponents();
     void buildEndOfJob();
+    void buildJobPages();
     void layoutLinks();
     void releaseResources();
     bool isResetArea(const QWidget* under) const;

@@ -1,0 +1,202 @@
+#include "jobs/JobDriver.h"
+
+#include "app/ProgramFolder.h"
+#include "app/mdlOptions.h"
+#include "jobs/FormatLists.h"
+#include "jobs/ProgressPage.h"
+#include "jobs/RipDestinationPage.h"
+#include "jobs/RipFormatPanels.h"
+#include "winutil/MessageBoxService.h"
+#include "wizard/frmMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+QString withSeparator(const QString& path)
+{
+    return path.endsWith('/') ? path : path + '/';
+}
+
+QString extensionOf(int formatCode)
+{
+    static const char* const extensions[] = {".wav", ".mp3", ".wma", ".ogg", ".ape"};
+    return formatCode >= kFormatWav && formatCode <= kFormatApe ? extensions[formatCode - 1] : QString();
+}
+} // namespace
+
+JobDriver::JobDriver(frmMain& window, RipDestinationPage& destination, ProgressPage& progress)
+    : QObject(&window)
+    , w(window)
+    , m_destination(destination)
+    , m_progress(progress)
+{
+    connectReader();
+}
+
+void JobDriver::connectReader()
+{
+    DiscReader* reader = w.cDiscReader1.get();
+    if (!reader)
+        return;
+    connect(reader, &DiscReader::RipProgress, this, &JobDriver::RipProgress, Qt::UniqueConnection);
+    connect(reader, &DiscReader::TrackRipped, this, &JobDriver::TrackRipped, Qt::UniqueConnection);
+    connect(reader, &DiscReader::RipCanceled, this, &JobDriver::RipCanceled, Qt::UniqueConnection);
+    connect(reader, &DiscReader::RipError, this, &JobDriver::RipError, Qt::UniqueConnection);
+}
+
+QString JobDriver::discCopyFolder()
+{
+    const QString stored = AppOptions().TempDir;
+    if (!stored.isEmpty())
+        return withSeparator(stored);
+    const QString folder = ProgramFolder::path() + "/temp/";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void JobDriver::setNextCaption(const QString& caption, bool bold)
+{
+    w.cmdNext->setText(caption);
+    QFont font = w.cmdNext->font();
+    font.setBold(bold);
+    w.cmdNext->setFont(font);
+}
+
+void JobDriver::setStatus(const QString& text)
+{
+    m_progress.lblStatus->setText(text);
+}
+
+void JobDriver::StartJob()
+{
+    w.lCurrentCDCopy = 0;
+    m_destination.RecordHistory();
+    if (m_hooks.discCopyChosen && m_hooks.discCopyChosen()) {
+        w.sDestPath = discCopyFolder();
+        w.bBurn = true;
+    } else {
+        w.bBurn = false;
+        w.sDestPath = withSeparator(m_destination.txtToPath->currentText());
+    }
+    // Every copy of this job writes the tracks ripped now, and only those.
+    if (w.cDiscWriter1)
+        w.cDiscWriter1->ClearTracks();
+    w.lCurrentRow = 0;
+    if (DiscReader* reader = w.cDiscReader1.get()) {
+        if (m_hooks.sourceDriveIndex)
+            reader->setDriveIndex(m_hooks.sourceDriveIndex());
+        if (const QueryResult<int> count = reader->TrackCount(); count.ok())
+            m_progress.prgTotal->setMaximum(count.value);
+    }
+    m_progress.prgTotal->setMinimum(0);
+    w.lCurrentRow = 1;
+    setStatus("Please wait...");
+    RipTracks();
+}
+
+void JobDriver::RipTracks()
+{
+    const int rows = m_hooks.rowCount ? m_hooks.rowCount() : 0;
+    for (int r = w.lCurrentRow; r <= rows; ++r) {
+        if (m_hooks.rowChecked && m_hooks.rowChecked(r)) {
+            w.lCurrentRow = r;
+            m_progress.prgTotal->setValue(r);
+            ConvertTask(w.lCurrentRow);
+            return;
+        }
+    }
+    if (w.bBurn) {
+        w.lCurrentCDCopy += 1;
+        if (m_hooks.burnJob)
+            m_hooks.burnJob();
+        return;
+    }
+    w.cmdBack->setText("Back");
+    w.cmdNext->setEnabled(true);
+    setNextCaption("Done.", true);
+    if (m_hooks.doEndEvents)
+        m_hooks.doEndEvents();
+}
+
+void JobDriver::ConvertTask(int& lCurrentTrack)
+{
+    DiscReader* reader = w.cDiscReader1.get();
+    if (reader)
+        reader->setTrack(lCurrentTrack);
+    QString extension;
+    const QString number = QString::number(lCurrentTrack);
+    if (w.bBurn) {
+        extension = ".wav";
+        if (reader) {
+            reader->setOutputFormat(kFormatWav);
+            reader->setSampleRate(44100);
+            reader->setBitsPerSample(16);
+            reader->setChannels(2);
+            reader->setApplyWavFormat(false);
+        }
+        if (w.cDiscWriter1)
+            w.cDiscWriter1->AddTrackFile(w.sDestPath + number + extension);
+    } else {
+        const QString format = m_destination.cboConvertTo->currentText();
+        if (reader)
+            m_destination.PicStatus->WriteSettings(*reader, format);
+        extension = extensionOf(FormatLists::formatCode(format));
+    }
+    const QString file = w.sDestPath + number + extension;
+
+    if (!w.bBurn && !AppOptions().Overwrite && QFileInfo(file).isFile()) {
+        const QString question = "The file " + file + " is already existing.\nOverwrite it?";
+        if (MsgBox(question, vbYesNo | vbInformation, QString(), &w) == vbNo) {
+            TrackRipped();
+            return;
+        }
+    }
+    if (reader)
+        reader->setOutputFile(file);
+    const QString status = "Ripping track " + number + "...";
+    setStatus(status);
+    m_progress.AddToLog(status);
+    if (reader)
+        reader->StartRip();
+}
+
+void JobDriver::RipProgress(int percent)
+{
+    m_progress.prg->setValue(percent);
+}
+
+void JobDriver::TrackRipped()
+{
+    setStatus("Done.");
+    m_progress.AddToLog("Done rip track " + QString::number(w.lCurrentRow));
+    w.lCurrentRow += 1;
+    RipTracks();
+}
+
+void JobDriver::RipCanceled()
+{
+    w.bAborted = true;
+    setStatus("Canceled.");
+    m_progress.AddToLog(m_progress.lblStatus->text());
+}
+
+void JobDriver::RipError(int number, const QString& text)
+{
+    w.bAborted = true;
+    if (w.froProg->isHidden())
+        return;
+    setStatus(text + "(" + QString::number(number) + ")");
+    m_progress.AddToLog("Error:" + m_progress.lblStatus->text());
+    w.froProg->show();
+    w.bInProg = false;
+    if (w.cDiscReader1)
+        w.cDiscReader1->Abort();
+    w.cmdNext->setEnabled(true);
+    setNextCaption("Copy!", true);
+    w.cmdBack->setText("Back");
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class ProgressPage;
+class RipDestinationPage;
+class frmMain;
+
+// Runs a job started from the progress page: walks the checked rows of the
+// track grid one at a time, rips each through the reader (the per-track task
+// is ConvertTask), follows the reader's events, and at the end either
+// finishes the rip job or hands the ripped files to disc burning. The job's
+// state lives in the main window's fields.
+class JobDriver : public QObject {
+    Q_OBJECT
+public:
+    // What the driver asks of the other pages and of the end of a job.
+    struct Hooks {
+        std::function<int()> rowCount; // rows of the track grid (= tracks on the disc)
+        std::function<bool(int row)> rowChecked; // row is 1-based
+        std::function<int()> sourceDriveIndex; // list index of the chosen source drive
+        std::function<bool()> discCopyChosen; // "Copy Audio CD To Audio CD" is the job choice
+        std::function<void()> burnJob; // writes the ripped files to disc
+        std::function<void()> doEndEvents; // the end-of-job actions
+    };
+
+    JobDriver(frmMain& window, RipDestinationPage& destination, ProgressPage& progress);
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    Hooks& hooks() { return m_hooks; }
+    // Follows the window's reader; call again when the window gets another one.
+    void connectReader();
+
+    void StartJob();
+    void RipTracks();
+    // Prepares and starts the rip of one track; lCurrentTrack is the window's lCurrentRow.
+    void ConvertTask(int& lCurrentTrack);
+
+    // The reader's events.
+    void RipProgress(int percent);
+    void TrackRipped();
+    void RipCanceled();
+    void RipError(int number, const QString& text);
+
+    // Disc copies rip into the temporary folder; with none stored, the
+    // program folder's temp/ (created when needed).
+    static QString discCopyFolder();
+
+private:
+    void setNextCaption(const QString& caption, bool bold);
+    void setStatus(const QString& text);
+
+    frmMain& w;
+    RipDestinationPage& m_destination;
+    ProgressPage& m_progress;
+    Hooks m_hooks;
+};

@@ -1,0 +1,120 @@
+// The whole road of a rip on the real window with the real reader: the demo
+// disc image as drive D:, two tracks ripped to MP3 from "Copy!" to "Done.",
+// and the files checked by an independent decoder.
+#include "app/mdlModes.h"
+#include "engine/EngineComponentFactory.h"
+#include "fakes/ScriptedMessageBoxes.h"
+#include "fakes/TestImage.h"
+#include "fakes/TestSupport.h"
+#include "jobs/ProgressPage.h"
+#include "jobs/RipDestinationPage.h"
+#include "wizard/GeneralPage.h"
+#include "wizard/TrackGrid.h"
+#include "wizard/frmMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+QString demoCue()
+{
+    return QString(TARVELL_BIN_DIR) + "/demo/demo.cue";
+}
+
+// Decodes a file with the ffmpeg command-line tool; the number of stereo
+// sample frames, or -1 when it does not decode cleanly.
+qint64 decodedFrames(const QString& file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0 || !ffmpeg.readAllStandardError().isEmpty())
+        return -1;
+    return ffmpeg.readAllStandardOutput().size() / 4;
+}
+} // namespace
+
+class tst_demorip : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void ripTwoTracksToMp3();
+
+private:
+    std::unique_ptr<ScratchHome> m_home;
+};
+
+void tst_demorip::initTestCase()
+{
+    SetAppIdentity();
+    if (!QFileInfo::exists(demoCue()))
+        QSKIP("the demo disc is not built (target demo_disc)");
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        QSKIP("the ffmpeg command-line tool is not installed");
+    m_home = std::make_unique<ScratchHome>();
+    qputenv("TARVELL_DRIVES", ("image:" + demoCue()).toUtf8());
+    ComponentFactory::setInstance(std::make_unique<EngineComponentFactory>());
+}
+
+void tst_demorip::ripTwoTracksToMp3()
+{
+    auto& boxes = ScriptedMessageBoxes::install();
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.cboDevices->currentText(), QString("D: Image demo.cue"));
+    QCOMPARE(w.cGrid1->rows(), 4);
+
+    w.generalPage->ptnCopyCdToMP3->setChecked(true);
+    w.cmdNext->click();
+    for (int row = 1; row <= w.cGrid1->rows(); ++row)
+        w.cGrid1->setImageIndex(row, row == 2 || row == 4 ? TrackGrid::kChosen : TrackGrid::kNotChosen);
+    w.cmdNext->click();
+    QVERIFY(w.froToFiles->isVisible());
+    QCOMPARE(w.ripDestination->cboConvertTo->currentText(), QString("MP3"));
+    const QString out = m_home->path() + "/ripped/";
+    w.ripDestination->txtToPath->setEditText(m_home->path() + "/ripped");
+    boxes.queueAnswer(vbYes); // create the missing folder
+    w.cmdNext->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(w.froProg->isVisible());
+    QCOMPARE(w.cmdNext->text(), QString("Copy!"));
+    QCOMPARE(w.sInformation,
+        "Information -\nRipper: Tarvell\nFrom Drive: D:\nTracks: 2\nTo Path: " + out + "\nFormat: MP3\n");
+
+    w.cmdNext->click();
+    QVERIFY(!w.cmdNext->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(w.cmdNext->text(), QString("Done."), 120000);
+    QVERIFY(w.cmdNext->isEnabled());
+    QCOMPARE(w.progress->lblStatus->text(), QString("Done."));
+    QVERIFY(!w.bAborted);
+    QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList {"2.mp3", "4.mp3"}));
+
+    const QList<QByteArray> tracks = TestImage::trackBytes(demoCue());
+    for (int track : {2, 4}) {
+        const qint64 expected = tracks.at(track - 1).size() / 4;
+        const qint64 frames = decodedFrames(out + QString::number(track) + ".mp3");
+        QVERIFY2(frames > 0, qPrintable(QString("track %1 does not decode").arg(track)));
+        // MP3 adds a little encoder delay and padding, well under a tenth of a second.
+        QVERIFY2(qAbs(frames - expected) < 4410, qPrintable(QString("%1 vs %2 frames").arg(frames).arg(expected)));
+    }
+    const QString log = w.progress->logText();
+    const qsizetype header = log.indexOf("Format: MP3");
+    QVERIFY(header > 0);
+    QStringList jobLines;
+    for (const QString& line : log.mid(header).split('\n', Qt::SkipEmptyParts).mid(2))
+        jobLines << line.mid(9);
+    QCOMPARE(
+        jobLines, (QStringList {"Ripping track 2...", "Done rip track 2", "Ripping track 4...", "Done rip track 4"}));
+    // Leave the window closable without questions.
+    boxes.setDefaultAnswer(vbYes);
+}
+
+QTEST_MAIN(tst_demorip)
+#include "tst_demorip.moc"
