@@ -166,7 +166,8 @@ private slots:
     {
         m_fx.factory->readerDrives = {FakeDiscReader::driveWithDisc("D: Fake", {"03:25", "04:10"})};
         auto w = m_fx.open();
-        QCOMPARE(m_fx.reader().callNames().mid(m_fx.reader().callNames().indexOf("GetDrives")),
+        // Later load steps ask the reader for its WMA lists; the listing is the part before them.
+        QCOMPARE(m_fx.reader().callNames().mid(m_fx.reader().callNames().indexOf("GetDrives"), 8),
             (QStringList {"GetDrives", "SelectDrive", "HasAudioTracks", "TrackCount", "TrackLength", "TrackType",
                 "TrackLength", "TrackType"}));
         QCOMPARE(m_fx.reader().calls.at(m_fx.reader().callNames().indexOf("SelectDrive")).second, QVariant(0));
