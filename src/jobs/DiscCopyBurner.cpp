@@ -4,7 +4,6 @@
 #include "wizard/CopyDestinationPage.h"
 #include "wizard/frmMain.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,13 +110,16 @@ void DiscCopyBurner::BurnStarted()
 // The page returns to "Copy!" when the last track of the last copy is
 // written; during earlier copies the job keeps running, so that it can still
 // be cancelled and no second job starts on a busy writer.
+// The writer's events arrive queued, and the window repaints between them.
+// Pending events are not processed here: that would run the burn's later
+// events inside this one, and this handler would then overwrite their status
+// (a fast writer ended its copy showing "Burning track 1...").
 void DiscCopyBurner::BurnProgress(int percent, int track)
 {
     if (m_progress.prg)
         m_progress.prg->setValue(percent);
     if (m_progress.prgTotal)
         m_progress.prgTotal->setValue(track);
-    QCoreApplication::processEvents();
     if (track != w.lBurnTrack) {
         setStatus("Burning track " + QString::number(track) + "...");
         w.lBurnTrack = track;
