@@ -3,14 +3,15 @@
 #include "engine/CdDisc.h"
 #include "engine/CdTrackSource.h"
 #include "engine/EncoderFactory.h"
+#include "engine/PcmReadAhead.h"
 #include "engine/SafeOutputFile.h"
-
-#include <vector>
 
 namespace {
 
-// Four sectors (about 50 ms of audio) a step keeps an abort prompt.
-constexpr std::int64_t kChunkFrames = 588 * 4;
+// Eight sectors (0.1 s of audio) a block keep an abort prompt; sixteen
+// blocks (300 KB) let the reader run ahead while the encoder is busy.
+constexpr std::int64_t kBlockFrames = 588 * 8;
+constexpr std::size_t kBlocks = 16;
 
 // Tags from CD-Text: the disc's title is the album, its performer the
 // artist unless the track names its own.
@@ -78,18 +79,29 @@ ComponentError RipJob::rip(bool& canceled)
     if ((error = encoder->open(output.tempPath(), PcmFormat {44100, 2, 16}, tagsOf(*source))).failed())
         return output.describe(error);
 
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kChunkFrames) * CdTrackSource::kBytesPerFrame);
+    // The disc is read on a second thread while this one encodes.
     const std::int64_t total = std::max<std::int64_t>(1, source->totalFrames());
+    PcmReadAhead reader(
+        [&source, total](PcmReadAhead::Block& block) {
+            block.bytes.resize(static_cast<std::size_t>(kBlockFrames) * CdTrackSource::kBytesPerFrame);
+            const std::int64_t got = source->readFrames(block.bytes.data(), kBlockFrames);
+            if (got < 0)
+                return source->error();
+            block.frames = static_cast<std::size_t>(got);
+            block.progress = double(source->framesRead()) / double(total);
+            return ComponentError {};
+        },
+        kBlocks);
     int reported = -1;
     while (!m_abort) {
-        const std::int64_t got = source->readFrames(buffer.data(), kChunkFrames);
-        if (got < 0)
-            return source->error();
-        if (got == 0)
+        const PcmReadAhead::Block* block = nullptr;
+        if ((error = reader.next(&block)).failed())
+            return error;
+        if (block->frames == 0)
             break;
-        if ((error = encoder->write(buffer.data(), static_cast<std::size_t>(got))).failed())
+        if ((error = encoder->write(block->bytes.data(), block->frames)).failed())
             return output.describe(error);
-        const int percent = static_cast<int>(source->framesRead() * 100 / total);
+        const int percent = static_cast<int>(block->progress * 100.0);
         if (percent > reported) {
             reported = percent;
             m_callbacks.progress(percent);

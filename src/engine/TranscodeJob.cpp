@@ -3,7 +3,40 @@
 #include "engine/AudioErrors.h"
 #include "engine/EncoderFactory.h"
 #include "engine/FfmpegDecoder.h"
+#include "engine/PcmReadAhead.h"
 #include "engine/SafeOutputFile.h"
+
+#include <cstring>
+
+namespace {
+
+// Decoded audio goes to the encoder in blocks of about 64 KB, few enough
+// hand-overs to cost nothing, eight of them ahead at most.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlocks = 8;
+
+// Fills a block with decoded frames up to about kBlockBytes.
+ComponentError decodeBlock(FfmpegDecoder& decoder, PcmReadAhead::Block& block)
+{
+    const std::size_t frameBytes = static_cast<std::size_t>(decoder.format().bytesPerFrame());
+    block.bytes.clear();
+    while (block.bytes.size() < kBlockBytes) {
+        const std::uint8_t* data = nullptr;
+        std::size_t frames = 0;
+        if (auto error = decoder.read(&data, &frames); error.failed())
+            return error;
+        if (frames == 0)
+            break;
+        const std::size_t used = block.bytes.size();
+        block.bytes.resize(used + frames * frameBytes);
+        std::memcpy(block.bytes.data() + used, data, frames * frameBytes);
+    }
+    block.frames = block.bytes.size() / frameBytes;
+    block.progress = decoder.progress();
+    return {};
+}
+
+} // namespace
 
 TranscodeJob::TranscodeJob(QString source, QString target, EncoderSettings settings)
     : m_source(std::move(source))
@@ -37,19 +70,20 @@ TranscodeJob::Outcome TranscodeJob::run(const std::atomic<bool>& abort, const st
     if (error = encoder->open(output.tempPath(), decoder.format(), decoder.tags()); error.failed())
         return fail(output.describe(error));
 
+    // The source is decoded on a second thread while this one encodes.
+    PcmReadAhead decoded([&decoder](PcmReadAhead::Block& block) { return decodeBlock(decoder, block); }, kBlocks);
     int reported = -1;
     for (;;) {
         if (abort.load(std::memory_order_relaxed))
             return Outcome::Canceled;
-        const std::uint8_t* data = nullptr;
-        std::size_t frames = 0;
-        if (error = decoder.read(&data, &frames); error.failed())
+        const PcmReadAhead::Block* block = nullptr;
+        if (error = decoded.next(&block); error.failed())
             return fail(error);
-        if (frames == 0)
+        if (block->frames == 0)
             break;
-        if (error = encoder->write(data, frames); error.failed())
+        if (error = encoder->write(block->bytes.data(), block->frames); error.failed())
             return fail(output.describe(error));
-        const int percent = std::min(99, static_cast<int>(decoder.progress() * 100.0));
+        const int percent = std::min(99, static_cast<int>(block->progress * 100.0));
         if (percent > reported) {
             reported = percent;
             progress(percent);

@@ -201,6 +201,33 @@ private slots:
         QCOMPARE(wavData(target), TestImage::trackBytes(m_demo).at(3));
     }
 
+    // Mid-track the reader is far ahead of an MP3 encoder and waits on its
+    // full read-ahead; an abort there still ends the rip at once, cleanly.
+    void abortMidTrackWhileTheReaderIsAhead()
+    {
+        CdioDiscReader reader;
+        EventLog log(reader);
+        QElapsedTimer sinceAbort;
+        connect(&reader, &DiscReader::RipProgress, this, [&](int percent) {
+            if (percent >= 10 && !sinceAbort.isValid()) {
+                sinceAbort.start();
+                reader.Abort();
+            }
+        });
+        log.onEnd = [&] { QVERIFY2(sinceAbort.isValid() && sinceAbort.elapsed() < 1000, "abort was slow"); };
+        reader.setDriveIndex(0);
+        reader.setTrack(4);
+        reader.setOutputFormat(kFormatMp3);
+        reader.setOutputFile(m_out + "/4.mp3");
+        reader.StartRip();
+        QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
+        QTest::qWait(100);
+        QCOMPARE(log.endEvents(), QStringList {"canceled"});
+        QVERIFY(log.progressIsOrdered());
+        QVERIFY(!log.events.contains("progress 100"));
+        QCOMPARE(filesIn(m_out), QStringList {});
+    }
+
     void failedRipsSayWhyAndWriteNothing_data()
     {
         QTest::addColumn<int>("drive");
