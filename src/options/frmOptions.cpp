@@ -6,6 +6,7 @@
 #include "app/mdlModes.h"
 #include "app/mdlOptions.h"
 #include "events/DialogFrame.h"
+#include "winutil/BrowseFolder.h"
 #include "winutil/ProgramFont.h"
 #include "winutil/WinUnits.h"
 #include "winutil/mdlSetFormIcon32.h"
@@ -13,31 +14,9 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-frmOptions::FolderChooser& installedChooser()
-{
-    static frmOptions::FolderChooser chooser;
-    return chooser;
-}
-
-// Folders only, the start folder selected, the newer dialog style.
-QString chooseFolder(const QString& title, const QString& start, QWidget* owner)
-{
-    if (installedChooser())
-        return installedChooser()(title, start, owner);
-    return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
-}
-} // namespace
-
-void frmOptions::setFolderChooser(FolderChooser chooser)
-{
-    installedChooser() = std::move(chooser);
-}
 
 frmOptions::frmOptions(QWidget* parent)
     : QDialog(parent,
@@ -106,7 +85,9 @@ void frmOptions::GetOptions()
 
 void frmOptions::cmdSelectPath_Click()
 {
-    QString folder = chooseFolder("Select a temporary directory", txtTempDIr->toPlainText(), this);
+    // Folders only, the current text selected at the start, no root restriction.
+    QString folder
+        = BrowseFolder("Select a temporary directory", txtTempDIr->toPlainText(), this, true, QString(), true, false);
     if (folder.isEmpty())
         return;
     if (!folder.endsWith('/'))

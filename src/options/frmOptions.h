@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -26,12 +25,6 @@ public:
 
     // Program folder + "/temp/".
     static QString defaultTempDir();
-
-    // Shows the folder browser (title, start folder, owner) and returns the
-    // chosen folder, or empty text when cancelled. Tests install a scripted
-    // one; an empty function goes back to the desktop's dialog.
-    using FolderChooser = std::function<QString(const QString& title, const QString& start, QWidget* owner)>;
-    static void setFolderChooser(FolderChooser chooser);
 
     QWidget* Picture1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -2,7 +2,6 @@
 
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
-
 #include <memory>
 
 namespace {
@@ -87,7 +86,11 @@ QStringList DiscImageContents::differencesFrom(const DiscImageContents& expected
         const QString name = QString("track %1").arg(i + 1);
         if (got.start != want.start || got.sectors != want.sectors)
             out << QString("%1 spans %2+%3 sectors, expected %4+%5")
-                       .arg(name).arg(got.start).arg(got.sectors).arg(want.start).arg(want.sectors);
+                       .arg(name)
+                       .arg(got.start)
+                       .arg(got.sectors)
+                       .arg(want.start)
+                       .arg(want.sectors);
         if (got.audio != want.audio)
             out << name + (got.audio ? " is audio, expected data" : " is data, expected audio");
         if (got.pcm != want.pcm)

@@ -89,8 +89,8 @@ void tst_copy_e2e::initTestCase()
     AppOptions() = AppOptionsRecord {};
     m_otherRecorder = m_home->path() + "/recorder E";
     m_recorder = m_home->path() + "/recorder F";
-    qputenv("TARVELL_DRIVES",
-        ("image:" + demoCue() + ";recorder:" + m_otherRecorder + ";recorder:" + m_recorder).toUtf8());
+    qputenv(
+        "TARVELL_DRIVES", ("image:" + demoCue() + ";recorder:" + m_otherRecorder + ";recorder:" + m_recorder).toUtf8());
     ComponentFactory::setInstance(std::make_unique<EngineComponentFactory>());
     SetSoundPlayer([this](const QString& file) { m_sounds << file; });
 }

@@ -1,12 +1,12 @@
 // The rip destination: its folder history file, the folder check with its
 // offer to create the folder, folder creation and the browse button.
 #include "app/mdlModes.h"
+#include "fakes/ScriptedFolderDialog.h"
 #include "fakes/ScriptedMessageBoxes.h"
 #include "fakes/TestSupport.h"
 #include "jobs/MakePath.h"
 #include "jobs/PathHistory.h"
 #include "jobs/RipDestinationPage.h"
-#include "winutil/BrowseFolder.h"
 #include "winutil/mdlFunctions.h"
 
 #include <QComboBox>
@@ -45,19 +45,6 @@ QByteArray asFile(const QStringList& lines)
     return bytes;
 }
 
-// Answers the folder browser with a fixed path and remembers what it was asked.
-class ScriptedFolderDialog : public FolderDialogService {
-public:
-    QString answer;
-    Request seen;
-    int shown = 0;
-    QString choose(const Request& request) override
-    {
-        seen = request;
-        ++shown;
-        return answer;
-    }
-};
 } // namespace
 
 class tst_destination : public QObject {
@@ -92,9 +79,7 @@ void tst_destination::init()
 {
     m_home = std::make_unique<ScratchHome>();
     ScriptedMessageBoxes::install();
-    auto folders = std::make_unique<ScriptedFolderDialog>();
-    m_folders = folders.get();
-    FolderDialogService::setInstance(std::move(folders));
+    m_folders = &ScriptedFolderDialog::install();
     m_opened.clear();
     SetShellOpener([this](const QUrl& url) {
         m_opened << url;
@@ -257,9 +242,10 @@ void tst_destination::browseRecordsTheChosenFolder()
     m_dest->txtToPath->setEditText("/start/");
     m_folders->answer = m_home->path() + "/picked";
     m_dest->cmdSelectPath->click();
-    QCOMPARE(m_folders->seen.title, QString("Select a new directory"));
-    QCOMPARE(m_folders->seen.startPath, QString("/start/"));
-    QVERIFY(m_folders->seen.includeFiles);
+    QCOMPARE(m_folders->requests.size(), 1);
+    QCOMPARE(m_folders->requests[0].title, QString("Select a new directory"));
+    QCOMPARE(m_folders->requests[0].startPath, QString("/start/"));
+    QVERIFY(m_folders->requests[0].includeFiles);
     const QString expected = m_home->path() + "/picked/";
     QCOMPARE(m_dest->txtToPath->currentText(), expected);
     QCOMPARE(PathHistory::read(), QStringList {expected});
@@ -271,7 +257,7 @@ void tst_destination::cancelledBrowseChangesNothing()
     m_dest->txtToPath->setEditText("/typed/");
     m_folders->answer.clear();
     m_dest->cmdSelectPath->click();
-    QCOMPARE(m_folders->shown, 1);
+    QCOMPARE(m_folders->requests.size(), 1);
     QCOMPARE(m_dest->txtToPath->currentText(), QString("/typed/"));
     QCOMPARE(readFile(PathHistory::file()), QByteArray("/old/\n"));
 }

@@ -3,6 +3,7 @@
 #include "app/RegistryRoutines.h"
 #include "app/mdlModes.h"
 #include "app/mdlOptions.h"
+#include "fakes/ScriptedFolderDialog.h"
 #include "fakes/ScriptedMessageBoxes.h"
 #include "fakes/TestSupport.h"
 #include "options/frmOptions.h"
@@ -15,16 +16,6 @@
 #include <QtTest>
 
 namespace {
-// Answers the folder browser with a fixed path (empty: cancelled) and keeps the requests.
-struct ScriptedFolderDialog {
-    struct Request {
-        QString title;
-        QString startPath;
-    };
-    QString answer;
-    QList<Request> requests;
-};
-
 QString storedText(const QString& name)
 {
     RegistryRoutines store;
@@ -51,18 +42,14 @@ private slots:
 
 private:
     std::unique_ptr<ScratchHome> m_home;
-    std::unique_ptr<ScriptedFolderDialog> m_browse;
+    ScriptedFolderDialog* m_browse = nullptr;
 };
 
 void TestOptions::init()
 {
     m_home = std::make_unique<ScratchHome>();
     m_home->writeHive(ScratchHome::productHive());
-    m_browse = std::make_unique<ScriptedFolderDialog>();
-    frmOptions::setFolderChooser([this](const QString& title, const QString& start, QWidget*) {
-        m_browse->requests.append({title, start});
-        return m_browse->answer;
-    });
+    m_browse = &ScriptedFolderDialog::install();
     ScriptedMessageBoxes::install();
     AppOptions().TempDir.clear();
     AppOptions().Overwrite = false;
@@ -70,7 +57,7 @@ void TestOptions::init()
 
 void TestOptions::cleanup()
 {
-    frmOptions::setFolderChooser({});
+    FolderDialogService::setInstance(nullptr);
     m_home.reset();
 }
 
@@ -129,6 +116,7 @@ void TestOptions::okStoresWhatTheBoxShows()
         QCOMPARE(m_browse->requests.size(), 1);
         QCOMPARE(m_browse->requests[0].title, QString("Select a temporary directory"));
         QCOMPARE(m_browse->requests[0].startPath, QString("/kept/"));
+        QVERIFY(!m_browse->requests[0].includeFiles);
         if (emptyTheBox)
             dialog.txtTempDIr->clear();
         dialog.chkOverwrite->setChecked(true);
