@@ -160,3 +160,20 @@ bool ConverterFormatPanels::ShowFormatPanel(const QString& format)
     panels[index]->setVisible(true);
     return true;
 }
+
+FormatPanelSettings ConverterFormatPanels::settings() const
+{
+    return {.cboBitrateWAV = cboBitrateWAV,
+        .cboSamplesWAV = cboSamplesWAV,
+        .cboChannelsWAV = cboChannelsWAV,
+        .cboMP3Bit = cboMP3Bit,
+        .cboMP3VBRBit = cboMP3VBRBit,
+        .chkMP3VBR = chkMP3VBR,
+        .cboQualityMP3 = cboQualityMP3,
+        .cboWMACodecs = cboWMACodecs,
+        .cboWMAFormat = cboWMAFormat,
+        .optOggBit = optOggBit,
+        .cboOggBitNom = cboOggBitNom,
+        .sldOGG = sldOGG,
+        .cboAPELevel = cboAPELevel};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/FormatPanelSettings.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -24,6 +26,8 @@ public:
     void HideFormatPanels();
     // Shows the panel of a format name (compared in upper case); false when none matches.
     bool ShowFormatPanel(const QString& format);
+    // The controls that carry encoder settings.
+    FormatPanelSettings settings() const;
 
     QLabel* Label1 = nullptr;
     QComboBox* cboConvertTo = nullptr;

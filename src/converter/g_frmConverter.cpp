@@ -36,15 +36,6 @@ void setAudioFilter(const QString& title)
     FileDialogParams().title = title;
 }
 
-// A combo's text read as a number; an empty or odd text leaves the setting unwritten.
-template <typename Setter> void writeNumber(const QComboBox* combo, Setter setter)
-{
-    bool ok = false;
-    const int value = combo->currentText().toInt(&ok);
-    if (ok)
-        setter(value);
-}
-
 template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(name);
@@ -310,42 +301,7 @@ void g_frmConverter::ConvertFile(const QString& sSourceFile, const QString& sDes
 
 void g_frmConverter::HandOverSettings(const QString& format)
 {
-    FileTranscoder* t = cTranscoder1.get();
-    const ConverterFormatPanels* p = PicStatus;
-    const int code = FormatLists::formatCode(format);
-    if (code == 0)
-        return;
-    t->setOutputFormat(code);
-    switch (code) {
-    case kFormatWav:
-        writeNumber(p->cboBitrateWAV, [t](int v) { t->setSampleRate(v); });
-        writeNumber(p->cboSamplesWAV, [t](int v) { t->setBitsPerSample(qint16(v)); });
-        t->setChannels(qint16(p->cboChannelsWAV->currentIndex() + 1));
-        break;
-    case kFormatMp3:
-        writeNumber(p->cboMP3Bit, [t](int v) { t->setMp3Bitrate(v); });
-        writeNumber(p->cboMP3VBRBit, [t](int v) { t->setMp3VbrMaxBitrate(v); });
-        t->setMp3Vbr(p->chkMP3VBR->checkState() != Qt::Unchecked);
-        t->setMp3VbrQuality(p->cboQualityMP3->currentIndex());
-        break;
-    case kFormatWma:
-        t->setWmaCodecIndex(p->cboWMACodecs->currentIndex());
-        t->setWmaFormatIndex(p->cboWMAFormat->currentIndex());
-        break;
-    case kFormatOgg:
-        if (p->optOggBit->isChecked()) {
-            t->setOggMode(2);
-            writeNumber(p->cboOggBitNom, [t](int v) { t->setOggBitrate(v); });
-        } else {
-            t->setOggQuality(p->sldOGG->value());
-        }
-        break;
-    case kFormatApe:
-        t->setApeLevel(p->cboAPELevel->currentIndex());
-        break;
-    default:
-        break;
-    }
+    PicStatus->settings().writeTo(*cTranscoder1, format);
 }
 
 void g_frmConverter::SetProgressCaption(const QString& text, bool bold)

@@ -10,8 +10,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include <functional>
-
 namespace {
 // Rows and columns inside a panel (twips).
 constexpr int kRow1 = 120;
@@ -40,14 +38,6 @@ QComboBox* addCombo(QWidget* panel, const char* name, int left, int top, int wid
     return combo;
 }
 
-// A combo's text as a number; nothing is written when it is not one.
-void writeNumber(const QComboBox* combo, const std::function<void(int)>& set)
-{
-    bool ok = false;
-    const int value = combo->currentText().toInt(&ok);
-    if (ok)
-        set(value);
-}
 } // namespace
 
 RipFormatPanels::RipFormatPanels(QWidget* parent, const QRect& twips)
@@ -188,40 +178,26 @@ void RipFormatPanels::AddWMAFormat(QComboBox* cbo, int lCodecIndex)
         cbo->setCurrentIndex(0);
 }
 
-void RipFormatPanels::WriteSettings(DiscReader& t, const QString& format) const
+FormatPanelSettings RipFormatPanels::settings() const
 {
-    const int code = FormatLists::formatCode(format);
-    if (code == 0)
-        return;
-    t.setOutputFormat(code);
-    switch (code) {
-    case kFormatWav:
-        writeNumber(cboBitrateWAV, [&t](int v) { t.setSampleRate(v); });
-        writeNumber(cboSamplesWAV, [&t](int v) { t.setBitsPerSample(v); });
-        t.setChannels(cboChannelsWAV->currentIndex() + 1);
-        t.setApplyWavFormat(true);
-        break;
-    case kFormatMp3:
-        writeNumber(cboMP3Bit, [&t](int v) { t.setMp3Bitrate(v); });
-        writeNumber(cboMP3VBRBit, [&t](int v) { t.setMp3VbrMaxBitrate(v); });
-        t.setMp3Vbr(chkMP3VBR->checkState() != Qt::Unchecked);
-        t.setMp3VbrQuality(cboQualityMP3->currentIndex());
-        break;
-    case kFormatWma:
-        t.setWmaCodecIndex(cboWMACodecs->currentIndex());
-        t.setWmaFormatIndex(cboWMAFormat->currentIndex());
-        break;
-    case kFormatOgg:
-        // Quality mode writes no mode: the reader keeps the one it has.
-        if (optOggBit->isChecked()) {
-            t.setOggMode(2);
-            writeNumber(cboOggBitNom, [&t](int v) { t.setOggBitrate(v); });
-        } else {
-            t.setOggQuality(sldOGG->value());
-        }
-        break;
-    case kFormatApe:
-        t.setApeLevel(cboAPELevel->currentIndex());
-        break;
-    }
+    return {.cboBitrateWAV = cboBitrateWAV,
+        .cboSamplesWAV = cboSamplesWAV,
+        .cboChannelsWAV = cboChannelsWAV,
+        .cboMP3Bit = cboMP3Bit,
+        .cboMP3VBRBit = cboMP3VBRBit,
+        .chkMP3VBR = chkMP3VBR,
+        .cboQualityMP3 = cboQualityMP3,
+        .cboWMACodecs = cboWMACodecs,
+        .cboWMAFormat = cboWMAFormat,
+        .optOggBit = optOggBit,
+        .cboOggBitNom = cboOggBitNom,
+        .sldOGG = sldOGG,
+        .cboAPELevel = cboAPELevel};
+}
+
+void RipFormatPanels::WriteSettings(DiscReader& target, const QString& format) const
+{
+    // The reader applies the WAV panel's format only when told to.
+    if (settings().writeTo(target, format) == kFormatWav)
+        target.setApplyWavFormat(true);
 }

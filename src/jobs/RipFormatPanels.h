@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/FormatPanelSettings.h"
+
 #include <QWidget>
 
 class DiscReader;
@@ -36,6 +38,8 @@ public:
     // The reader asked for the WMA lists; null leaves them empty.
     void setCodecSource(EncoderSettingsTarget* source) { m_codecSource = source; }
 
+    // The visible controls that carry encoder settings.
+    FormatPanelSettings settings() const;
     // Writes the output format code and that format's settings, in their
     // fixed order. A combo whose text is not a number leaves its setting unwritten.
     void WriteSettings(DiscReader& target, const QString& format) const;
