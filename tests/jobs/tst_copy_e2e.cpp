@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,8 +135,6 @@ void tst_copy_e2e::twoCopiesOfTheDemoDiscReadBackAsTheSource()
     w.chkPlaySound->setChecked(true);
     w.chkOpenDestFolder->setChecked(true);
     w.chkTurnOffComputer->setChecked(false);
-    QElapsedTimer clock;
-    clock.start();
     click(w.cmdNext);
     QVERIFY(!w.cmdNext->isEnabled());
     QCOMPARE(w.cmdBack->text(), QString("Cancel"));
@@ -145,7 +142,6 @@ void tst_copy_e2e::twoCopiesOfTheDemoDiscReadBackAsTheSource()
             || jobLines(w.progress->logText()).filter("Error:").size() > 0,
         180000);
     QTRY_VERIFY_WITH_TIMEOUT(showsReady(w), 10000);
-    qInfo("copy of %lld tracks, two copies: %lld ms", qlonglong(source.tracks.size()), clock.elapsed());
 
     QStringList expected;
     for (int t = 1; t <= source.tracks.size(); ++t)
