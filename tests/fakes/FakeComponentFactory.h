@@ -4,14 +4,8 @@
 #include "fakes/FakeDiscReader.h"
 #include "fakes/FakePreviewPlayback.h"
 
-#if __has_include("fakes/FakeDiscWriter.h")
 #include "fakes/FakeDiscWriter.h"
-#define TARVELL_HAS_FAKE_DISC_WRITER 1
-#endif
-#if __has_include("fakes/FakeFileTranscoder.h")
 #include "fakes/FakeFileTranscoder.h"
-#define TARVELL_HAS_FAKE_FILE_TRANSCODER 1
-#endif
 
 #include <QPointer>
 
@@ -32,14 +26,10 @@ public:
 
     QPointer<FakeDiscReader> lastDiscReader;
     QPointer<FakePreviewPlayback> lastPreview;
-#ifdef TARVELL_HAS_FAKE_DISC_WRITER
     std::function<void(FakeDiscWriter&)> onWriterCreated;
     QPointer<FakeDiscWriter> lastDiscWriter;
-#endif
-#ifdef TARVELL_HAS_FAKE_FILE_TRANSCODER
     std::function<void(FakeFileTranscoder&)> onTranscoderCreated;
     QPointer<FakeFileTranscoder> lastFileTranscoder;
-#endif
     int discWritersCreated = 0;
     int fileTranscodersCreated = 0;
 
