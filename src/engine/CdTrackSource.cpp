@@ -17,8 +17,14 @@ namespace {
 // stall a rip for ever.
 constexpr int kMaxRetries = 20;
 
-void ignoreProgress(long, paranoia_cb_mode_t)
+// Paranoia fills a sector it gave up on and goes on; the callback is the only
+// word of it. The flag is per thread, as each rip reads on its own worker.
+thread_local bool t_sectorSkipped = false;
+
+void noteSkips(long, paranoia_cb_mode_t mode)
 {
+    if (mode == PARANOIA_CB_SKIP)
+        t_sectorSkipped = true;
 }
 
 } // namespace
@@ -101,8 +107,10 @@ std::unique_ptr<CdTrackSource> CdTrackSource::open(const DriveInfo& drive, int t
 
 bool CdTrackSource::fillSector()
 {
-    const int16_t* samples = cdio_paranoia_read_limited(m_paranoia->paranoia, ignoreProgress, kMaxRetries);
-    if (!samples) {
+    t_sectorSkipped = false;
+    const int16_t* samples = cdio_paranoia_read_limited(m_paranoia->paranoia, noteSkips, kMaxRetries);
+    // A filled-in sector is not the disc's audio: the file would not be a true copy.
+    if (!samples || t_sectorSkipped) {
         m_error = {EIO,
             QString("Cannot read track %1 of %2: read error at sector %3.")
                 .arg(m_track)

@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,19 @@ ComponentError writeFailure(int err, const QString& path)
 {
     return systemError(err, QStringLiteral("Cannot write"), path);
 }
+
+// A hidden name beside the target, free at the time of the call or not.
+QString hiddenName(const QFileInfo& target)
+{
+    return target.absolutePath() + "/." + target.fileName() + ".tarvell-"
+        + QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// File systems without unnamed files (FAT, some network ones) refuse with these.
+bool unnamedUnsupported(int err)
+{
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
 } // namespace
 
 SafeOutputFile::SafeOutputFile(QString targetPath)
@@ -46,18 +61,25 @@ ComponentError SafeOutputFile::create()
     const QFileInfo target(m_target);
     if (m_target.isEmpty() || m_target.endsWith('/') || target.isDir())
         return writeFailure(EISDIR, m_target);
-    const QString pattern = target.absolutePath() + "/." + target.fileName() + ".tarvell-XXXXXX";
-    QByteArray name = QFile::encodeName(pattern);
-    const int fd = ::mkstemp(name.data());
+    int fd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    QByteArray name;
+    if (fd >= 0) {
+        m_unnamedFd = fd;
+        name = QFile::encodeName(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    } else if (unnamedUnsupported(errno)) {
+        name = QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".tarvell-XXXXXX");
+        fd = ::mkstemp(name.data());
+    }
     if (fd < 0)
         return writeFailure(errno, m_target);
-    // mkstemp makes the file private; give it the mode a new file normally gets,
-    // or the mode of the file it replaces.
+    // Both kinds start private; give the file the mode a new file normally
+    // gets, or the mode of the file it replaces.
     struct stat old { };
     const mode_t mode
         = ::stat(QFile::encodeName(m_target).constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
     ::fchmod(fd, mode);
-    ::close(fd);
+    if (m_unnamedFd < 0)
+        ::close(fd);
     m_temp = QFile::decodeName(name);
     m_live = true;
     return {};
@@ -67,6 +89,8 @@ ComponentError SafeOutputFile::commit()
 {
     if (!m_live)
         return writeFailure(ENOENT, m_target);
+    if (m_unnamedFd >= 0)
+        return commitUnnamed();
     if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
         const int err = errno;
         discard();
@@ -76,10 +100,40 @@ ComponentError SafeOutputFile::commit()
     return {};
 }
 
+// The unnamed file gets a hidden name and is then moved over the target in
+// one step, as a named temporary file would be.
+ComponentError SafeOutputFile::commitUnnamed()
+{
+    const QByteArray source = QFile::encodeName(m_temp);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = QFile::encodeName(hiddenName(QFileInfo(m_target)));
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (::rename(name.constData(), QFile::encodeName(m_target).constData()) != 0) {
+            const int err = errno;
+            ::unlink(name.constData());
+            discard();
+            return writeFailure(err, m_target);
+        }
+        discard();
+        return {};
+    }
+    const int err = errno;
+    discard();
+    return writeFailure(err, m_target);
+}
+
 void SafeOutputFile::discard()
 {
-    if (m_live)
+    if (m_unnamedFd >= 0) {
+        ::close(m_unnamedFd);
+        m_unnamedFd = -1;
+    } else if (m_live) {
         ::unlink(QFile::encodeName(m_temp).constData());
+    }
     m_live = false;
 }
 

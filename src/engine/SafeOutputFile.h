@@ -4,10 +4,13 @@
 
 #include <QString>
 
-// Writes a target file safely: the data goes to a hidden temporary file in the
+// Writes a target file safely: the data goes to a temporary file in the
 // target's folder, which replaces the target only on commit(). Without a
-// commit (cancel, error, destruction) the temporary file is removed and an
-// older target stays as it was.
+// commit (cancel, error, destruction) the temporary file goes away and an
+// older target stays as it was. Where the file system allows, the temporary
+// file has no name until the commit, so nothing is left behind even when the
+// folder turns read-only or the process dies; elsewhere it is a hidden file.
+// Writers open it by tempPath().
 class SafeOutputFile {
 public:
     explicit SafeOutputFile(QString targetPath);
@@ -27,7 +30,10 @@ public:
     ComponentError describe(ComponentError error) const;
 
 private:
+    ComponentError commitUnnamed();
+
     QString m_target;
     QString m_temp;
     bool m_live = false;
+    int m_unnamedFd = -1; // the unnamed file, reached through /proc while it is written
 };

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace audiotest;
@@ -73,7 +74,11 @@ void TestSafeOutput::commitReplacesOlderFile()
     writeText(target, "older");
     SafeOutputFile out(target);
     QVERIFY(!out.create().failed());
-    QCOMPARE(QFileInfo(out.tempPath()).absolutePath(), QFileInfo(target).absolutePath());
+    // The temporary file lives on the target's file system, so the commit is one rename.
+    struct stat temp { }, folder { };
+    QCOMPARE(::stat(QFile::encodeName(out.tempPath()).constData(), &temp), 0);
+    QCOMPARE(::stat(QFile::encodeName(m_dir.filePath("commit")).constData(), &folder), 0);
+    QCOMPARE(temp.st_dev, folder.st_dev);
     // Until the commit the older file is what a reader sees.
     WavEncoder encoder;
     QVERIFY(!encode(encoder, out.tempPath(), kDisc, makeSignal(kDisc, 0.2)).failed());

@@ -1,0 +1,136 @@
+#pragma once
+
+// What the fault tests share: ways to break the file system under a running
+// job (a write limit standing in for a full disk, permissions that bind even
+// root), and small file helpers.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace faults {
+
+// Lowers the file size limit of this process: a write past `bytes` fails
+// with EFBIG, as a full disk stops a write with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { lift(); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    void lift()
+    {
+        if (!m_active)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+        m_active = false;
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = true;
+};
+
+// Root ignores file permissions through its file-access capabilities. This
+// drops them from the calling thread's effective set, so a read-only folder
+// or an unreadable file stops root as it stops a user; threads started while
+// it lives inherit the reduced set. Restored on destruction.
+class PermissionsBind {
+public:
+    PermissionsBind()
+    {
+        if (::geteuid() != 0)
+            return;
+        __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective
+            &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~PermissionsBind()
+    {
+        if (!m_dropped)
+            return;
+        __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+        ::syscall(SYS_capset, &header, m_saved);
+    }
+    PermissionsBind(const PermissionsBind&) = delete;
+    PermissionsBind& operator=(const PermissionsBind&) = delete;
+
+    // True when permissions now stop this thread (always for a user).
+    bool binds() const { return ::geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_data_struct m_saved[2] {};
+    bool m_dropped = false;
+};
+
+// Every name in a folder, hidden ones included: what a job left behind.
+inline QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The first bytes each format's files start with.
+inline bool looksLike(const QByteArray& bytes, const QString& extension)
+{
+    if (extension == "wav")
+        return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE";
+    if (extension == "mp3")
+        return bytes.startsWith("ID3") || (bytes.size() > 1 && uchar(bytes[0]) == 0xff && (uchar(bytes[1]) & 0xe0) == 0xe0);
+    if (extension == "ogg")
+        return bytes.startsWith("OggS");
+    if (extension == "ape")
+        return bytes.startsWith("MAC ");
+    if (extension == "wma")
+        return bytes.startsWith(QByteArray::fromHex("3026b2758e66cf11"));
+    return false;
+}
+
+} // namespace faults
