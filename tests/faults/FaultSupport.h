@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -48,6 +49,32 @@ private:
     rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
     bool m_active = true;
+};
+
+// A small file system of its own, mounted on a folder: it really runs out of
+// space. Only root may mount; mounted() says whether it worked.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString& folder, int kilobytes)
+        : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+        m_mounted = QDir().mkpath(folder) && ::geteuid() == 0
+            && ::mount("tarvell-test", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
 };
 
 // Root ignores file permissions through its file-access capabilities. This

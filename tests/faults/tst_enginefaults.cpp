@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 
 using namespace faults;
 
@@ -272,40 +273,54 @@ void tst_enginefaults::diskFull_data()
 {
     QTest::addColumn<bool>("ripping");
     QTest::addColumn<int>("format");
-    for (const bool ripping : {true, false}) {
-        for (int format = kFormatWav; format <= kFormatApe; ++format)
-            QTest::addRow("%s to %s", ripping ? "rip" : "conversion", qPrintable(kExtensions.at(format)))
-                << ripping << format;
+    QTest::addColumn<bool>("smallFileSystem");
+    for (const bool small : {false, true}) {
+        for (const bool ripping : {true, false}) {
+            for (int format = kFormatWav; format <= kFormatApe; ++format)
+                QTest::addRow("%s to %s, %s", ripping ? "rip" : "conversion", qPrintable(kExtensions.at(format)),
+                    small ? "small file system" : "write limit")
+                    << ripping << format << small;
+        }
     }
 }
 
-// A write limit stops the job part way, as a full disk would.
+// The job runs out of room part way: on a small file system of its own
+// where the test may mount one (root), else under a write limit, which
+// fails writes the same way with another number.
 void tst_enginefaults::diskFull()
 {
     QFETCH(bool, ripping);
     QFETCH(int, format);
+    QFETCH(bool, smallFileSystem);
+    const SmallFileSystem small(m_out, 96);
+    if (smallFileSystem && !small.mounted())
+        QSKIP("only root can mount a small file system");
     const QString target = m_out + "/1." + kExtensions.at(format);
-    QVERIFY(writeFile(target, "older"));
+    QVERIFY(writeFile(target, QByteArray(24 * 1024, 'o')));
     CdioDiscReader reader;
     EngineFileTranscoder transcoder;
     Ends ends;
     ends.watch(reader);
     ends.watch(transcoder);
     {
-        const FileSizeLimit limit(64 * 1024);
+        std::optional<FileSizeLimit> limit;
+        if (!smallFileSystem)
+            limit.emplace(64 * 1024);
         if (ripping)
             rip(reader, 1, format, target);
         else
             convert(transcoder, m_longWav, format, target);
         QVERIFY(ends.waitForEnd());
     }
-    QCOMPARE(ends.events, QStringList {QString("error %1").arg(EFBIG)});
-    QCOMPARE(ends.errorText, "Cannot write " + target + ": File too large");
+    const int number = smallFileSystem ? ENOSPC : EFBIG;
+    QCOMPARE(ends.events, QStringList {QString("error %1").arg(number)});
+    QCOMPARE(ends.errorText, "Cannot write " + target + ": " + (smallFileSystem ? "No space left on device" : "File too large"));
     QCOMPARE(entries(m_out), QStringList {QFileInfo(target).fileName()});
-    QCOMPARE(readFile(target), QByteArray("older"));
+    QCOMPARE(readFile(target), QByteArray(24 * 1024, 'o'));
 
+    // The same component goes on with a job that has room.
     ends.reset();
-    const QString next = m_out + "/next." + kExtensions.at(format);
+    const QString next = m_home->path() + "/next-" + QFileInfo(m_out).fileName() + "." + kExtensions.at(format);
     if (ripping)
         rip(reader, 2, format, next);
     else
