@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
@@ -142,6 +143,26 @@ inline bool waitUntil(const std::function<bool()>& condition, int ms)
         QTest::qWait(5);
     }
     return true;
+}
+
+// A WAV file of 44.1 kHz 16-bit stereo PCM.
+inline QByteArray wavFile(const QByteArray& pcm)
+{
+    QByteArray wav("RIFF....WAVEfmt ");
+    auto u32 = [&wav](quint32 v) { wav.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
+    auto u16 = [&wav](quint16 v) { wav.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    wav.append("data");
+    u32(quint32(pcm.size()));
+    wav.append(pcm);
+    qToLittleEndian<quint32>(quint32(wav.size() - 8), wav.data() + 4);
+    return wav;
 }
 
 // The first bytes each format's files start with.

@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QtEndian>
 #include <QtTest>
 
 #include <cerrno>
@@ -28,25 +27,6 @@ namespace {
 constexpr int kSectorsPerSecond = 75;
 constexpr int kEndTimeoutMs = 60000;
 const QStringList kExtensions {"", "wav", "mp3", "wma", "ogg", "ape"};
-
-QByteArray wavFile(const QByteArray& pcm)
-{
-    QByteArray wav("RIFF....WAVEfmt ");
-    auto u32 = [&wav](quint32 v) { wav.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
-    auto u16 = [&wav](quint16 v) { wav.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    wav.append("data");
-    u32(quint32(pcm.size()));
-    wav.append(pcm);
-    qToLittleEndian<quint32>(quint32(wav.size() - 8), wav.data() + 4);
-    return wav;
-}
 
 // Stereo frames the ffmpeg tool decodes from a file; -1 when it fails.
 qint64 decodedFrames(const QString& file)
