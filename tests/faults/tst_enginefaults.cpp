@@ -272,8 +272,8 @@ void tst_enginefaults::diskFull()
     QFETCH(bool, ripping);
     QFETCH(int, format);
     QFETCH(bool, smallFileSystem);
-    const SmallFileSystem small(m_out, 96);
-    if (smallFileSystem && !small.mounted())
+    std::optional<SmallFileSystem> small;
+    if (smallFileSystem && !small.emplace(m_out, 96).mounted())
         QSKIP("only root can mount a small file system");
     const QString target = m_out + "/1." + kExtensions.at(format);
     QVERIFY(writeFile(target, QByteArray(24 * 1024, 'o')));
