@@ -42,7 +42,9 @@ RegistryHive RegistryHive::read(const QString& file)
     QFile f(file);
     if (!info.isFile() || info.size() > kMaxHiveBytes || !f.open(QIODevice::ReadOnly))
         return hive;
-    const QByteArray bytes = f.read(kMaxHiveBytes + 1);
+    // readAll sizes its buffer by the file; read(limit) would set aside 16 MB
+    // on every settings read.
+    const QByteArray bytes = f.readAll();
     if (bytes.size() > kMaxHiveBytes)
         return hive;
     hive.m_keys = RegFileFormat::parse(bytes);

@@ -43,7 +43,8 @@ void readInfo(const QByteArray& info, WavTrackFile& wav)
             wav.artist = text;
         else if (id == "IPRD")
             wav.album = text;
-        pos += 8 + size + (size & 1);
+        // In 32 bits a size near 4 GB would wrap to a step of 0 and never end.
+        pos += 8 + qsizetype(size) + (size & 1);
     }
 }
 
