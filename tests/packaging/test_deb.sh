@@ -1,12 +1,17 @@
 #!/bin/sh
 # Builds the Debian package with cpack and checks that it holds what
 # cmake --install installs, that its dependencies cover every library, Qt
-# plugin and font the programs need, that apt can resolve them on a system with nothing
-# installed and on this one, and that the unpacked programs run.
+# plugin and font the programs need, that apt can resolve them on a system
+# with nothing installed and on this one, and that the unpacked programs run.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/common.sh"
 build="$(build_dir)"
+# An instrumented build is no product to ship; the plain build's run checks the package.
+if grep -qx 'TARVELL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "not packaged: sanitizer build"
+    exit 0
+fi
 scratch="$(mktemp -d)"
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 
