@@ -44,9 +44,35 @@ void JobDriver::connectReader()
     if (!reader)
         return;
     connect(reader, &DiscReader::RipProgress, this, &JobDriver::RipProgress, Qt::UniqueConnection);
-    connect(reader, &DiscReader::TrackRipped, this, &JobDriver::TrackRipped, Qt::UniqueConnection);
-    connect(reader, &DiscReader::RipCanceled, this, &JobDriver::RipCanceled, Qt::UniqueConnection);
-    connect(reader, &DiscReader::RipError, this, &JobDriver::RipError, Qt::UniqueConnection);
+    connect(reader, &DiscReader::TrackRipped, this, &JobDriver::readerTrackRipped, Qt::UniqueConnection);
+    connect(reader, &DiscReader::RipCanceled, this, &JobDriver::readerRipCanceled, Qt::UniqueConnection);
+    connect(reader, &DiscReader::RipError, this, &JobDriver::readerRipError, Qt::UniqueConnection);
+    m_ripsUnended = 0;
+}
+
+bool JobDriver::endsEarlierRip()
+{
+    if (m_ripsUnended > 0)
+        --m_ripsUnended;
+    return m_ripsUnended > 0;
+}
+
+void JobDriver::readerTrackRipped()
+{
+    if (!endsEarlierRip())
+        TrackRipped();
+}
+
+void JobDriver::readerRipCanceled()
+{
+    if (!endsEarlierRip())
+        RipCanceled();
+}
+
+void JobDriver::readerRipError(int number, const QString& text)
+{
+    if (!endsEarlierRip())
+        RipError(number, text);
 }
 
 QString JobDriver::discCopyFolder()
@@ -161,8 +187,10 @@ void JobDriver::ConvertTask(int& lCurrentTrack)
     const QString status = "Ripping track " + number + "...";
     setStatus(status);
     m_progress.AddToLog(status);
-    if (reader)
+    if (reader) {
+        ++m_ripsUnended;
         reader->StartRip();
+    }
 }
 
 void JobDriver::RipProgress(int percent)

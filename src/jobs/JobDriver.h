@@ -49,6 +49,15 @@ public:
     static QString discCopyFolder();
 
 private:
+    // The reader ends every rip with one event, in order. A cancel reaches
+    // the window only after the stopped rip has wound down; if the user has
+    // pressed "Copy!" again by then, that late end belongs to the rip left
+    // behind and must not touch the new job.
+    bool endsEarlierRip();
+    void readerTrackRipped();
+    void readerRipCanceled();
+    void readerRipError(int number, const QString& text);
+
     void setNextCaption(const QString& caption, bool bold);
     void setStatus(const QString& text);
 
@@ -56,4 +65,5 @@ private:
     RipDestinationPage& m_destination;
     ProgressPage& m_progress;
     Hooks m_hooks;
+    int m_ripsUnended = 0; // rips started on the reader whose end event has not come
 };

@@ -100,6 +100,7 @@ private slots:
     void conversionDiskFull();
     void quickCopyPresses_data();
     void quickCopyPresses();
+    void cancelThenCopy();
     void unreadableHive_data();
     void unreadableHive();
 
@@ -316,6 +317,33 @@ void tst_windowfaults::quickCopyPresses()
         QCOMPARE(w->cmdNext->text(), QString("Done."));
         QCOMPARE(entries(m_home->path() + "/ripped"), QStringList {"2.wav"});
     }
+    w->bShutDownRequested = true;
+}
+
+// Cancel, and "Copy!" again before the stopped rip has wound down: the late
+// cancel must not mark the new job, which runs to its end as any other.
+void tst_windowfaults::cancelThenCopy()
+{
+    auto w = openOnProgressPage(&GeneralPage::ptnCopyCdToMP3, 1);
+    const qsizetype header = logLines(*w).size();
+    bool canceled = false;
+    connect(w->cDiscReader1.get(), &DiscReader::RipProgress, this, [&] {
+        if (canceled)
+            return;
+        canceled = true;
+        m_boxes->queueAnswer(vbYes); // stop this process
+        w->cmdBack->click();
+        QVERIFY(showsReady(*w));
+        w->cmdNext->click();
+    });
+    w->cmdNext->click();
+    QVERIFY(waitUntil([&] { return w->cmdNext->isEnabled(); }, kJobTimeoutMs));
+    QTest::qWait(100);
+    QCOMPARE(w->cmdNext->text(), QString("Done."));
+    QCOMPARE(w->lblStatus->text(), QString("Done."));
+    QVERIFY(!w->bAborted);
+    QCOMPARE(logLines(*w).mid(header), (QStringList {"Ripping track 1...", "Ripping track 1...", "Done rip track 1"}));
+    QCOMPARE(entries(m_home->path() + "/ripped"), QStringList {"1.mp3"});
     w->bShutDownRequested = true;
 }
 
