@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <linux/capability.h>
 #include <sys/mount.h>
@@ -113,6 +114,18 @@ private:
     __user_cap_data_struct m_saved[2] {};
     bool m_dropped = false;
 };
+
+// Whether files in this folder can be written without a name until they are
+// complete. Where they cannot, a job's temporary file is a hidden file, and a
+// folder made read-only under it keeps that file.
+inline bool holdsUnnamedFiles(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 // Every name in a folder, hidden ones included: what a job left behind.
 inline QStringList entries(const QString& folder)

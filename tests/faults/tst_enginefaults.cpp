@@ -195,6 +195,8 @@ void tst_enginefaults::ripFaults()
     PermissionsBind permissions;
     if (fault == Fault::FolderReadOnly && !permissions.binds())
         QSKIP("cannot make permissions bind here");
+    if (fault == Fault::FolderReadOnly && !holdsUnnamedFiles(m_out))
+        QSKIP("this file system keeps the temporary file of a job in a folder turned read-only");
     CdioDiscReader reader;
     Ends ends;
     ends.watch(reader);

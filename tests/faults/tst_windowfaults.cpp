@@ -179,6 +179,8 @@ void tst_windowfaults::ripFaults()
     PermissionsBind permissions;
     if (fault == Fault::FolderReadOnly && !permissions.binds())
         QSKIP("cannot make permissions bind here");
+    if (fault == Fault::FolderReadOnly && !holdsUnnamedFiles(m_home->path()))
+        QSKIP("this file system keeps the temporary file of a job in a folder turned read-only");
     auto w = openOnProgressPage(&GeneralPage::ptnCopyCdToMP3, 1);
     QVERIFY(showsReady(*w));
     const QString folder = m_home->path() + "/ripped";
