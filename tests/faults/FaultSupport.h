@@ -93,8 +93,7 @@ public:
         if (::syscall(SYS_capget, &header, m_saved) != 0)
             return;
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective
-            &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         m_dropped = ::syscall(SYS_capset, &header, reduced) == 0;
     }
     ~PermissionsBind()
@@ -184,7 +183,8 @@ inline bool looksLike(const QByteArray& bytes, const QString& extension)
     if (extension == "wav")
         return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE";
     if (extension == "mp3")
-        return bytes.startsWith("ID3") || (bytes.size() > 1 && uchar(bytes[0]) == 0xff && (uchar(bytes[1]) & 0xe0) == 0xe0);
+        return bytes.startsWith("ID3")
+            || (bytes.size() > 1 && uchar(bytes[0]) == 0xff && (uchar(bytes[1]) & 0xe0) == 0xe0);
     if (extension == "ogg")
         return bytes.startsWith("OggS");
     if (extension == "ape")

@@ -5,7 +5,6 @@
 // file, keep an older file of the same name, and the next job must work.
 
 #include "FaultSupport.h"
-
 #include "engine/CdioDiscReader.h"
 #include "engine/EngineFileTranscoder.h"
 #include "fakes/TestImage.h"
@@ -176,12 +175,13 @@ void tst_enginefaults::ripFaults_data()
 
     QTest::newRow("destination removed") << Fault::FolderRemoved << QString("error %1").arg(ENOENT)
                                          << "^Cannot write %1: No such file or directory$";
-    QTest::newRow("destination made read-only") << Fault::FolderReadOnly << QString("error %1").arg(EACCES)
-                                                << "^Cannot write %1: Permission denied$";
+    QTest::newRow("destination made read-only")
+        << Fault::FolderReadOnly << QString("error %1").arg(EACCES) << "^Cannot write %1: Permission denied$";
     QTest::newRow("image cut short") << Fault::ImageTruncated << QString("error %1").arg(EIO)
                                      << "^Cannot read track 1 of D: read error at sector \\d+\\.$";
     // An open image stays readable after it is deleted: the rip completes.
-    QTest::newRow("image deleted") << Fault::ImageDeleted << "done" << "";
+    QTest::newRow("image deleted") << Fault::ImageDeleted << "done"
+                                   << "";
 }
 
 void tst_enginefaults::ripFaults()
@@ -225,7 +225,8 @@ void tst_enginefaults::ripFaults()
     QVERIFY(injected);
     QCOMPARE(ends.events, QStringList {end});
     if (!text.isEmpty())
-        QVERIFY2(QRegularExpression(text.replace("%1", QRegularExpression::escape(target))).match(ends.errorText).hasMatch(),
+        QVERIFY2(
+            QRegularExpression(text.replace("%1", QRegularExpression::escape(target))).match(ends.errorText).hasMatch(),
             qPrintable(ends.errorText));
 
     // Mend the fault; whatever the rip left is plain to see now.
@@ -296,7 +297,8 @@ void tst_enginefaults::diskFull()
     }
     const int number = smallFileSystem ? ENOSPC : EFBIG;
     QCOMPARE(ends.events, QStringList {QString("error %1").arg(number)});
-    QCOMPARE(ends.errorText, "Cannot write " + target + ": " + (smallFileSystem ? "No space left on device" : "File too large"));
+    QCOMPARE(ends.errorText,
+        "Cannot write " + target + ": " + (smallFileSystem ? "No space left on device" : "File too large"));
     QCOMPARE(entries(m_out), QStringList {QFileInfo(target).fileName()});
     QCOMPARE(readFile(target), QByteArray(24 * 1024, 'o'));
 

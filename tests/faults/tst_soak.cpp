@@ -4,7 +4,6 @@
 // have settled in; the figures are printed for the record.
 
 #include "FaultSupport.h"
-
 #include "engine/CdioDiscReader.h"
 #include "engine/EngineFileTranscoder.h"
 #include "fakes/TestImage.h"
@@ -53,7 +52,8 @@ Figures measure()
     }
     const struct mallinfo2 heap = ::mallinfo2();
     figures.heapKb = qint64((heap.uordblks + heap.hblkhd) / 1024);
-    figures.descriptors = int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    figures.descriptors
+        = int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
     return figures;
 }
 

@@ -5,7 +5,6 @@
 // path, leaves no partial file, and the next job in the same window works.
 
 #include "FaultSupport.h"
-
 #include "app/RegistryHive.h"
 #include "app/mdlMain.h"
 #include "app/mdlModes.h"
@@ -293,11 +292,13 @@ void tst_windowfaults::quickCopyPresses()
     auto w = openOnProgressPage(discCopy ? &GeneralPage::ptnCopyCdToAudioCd : &GeneralPage::ptnCopyCdToWav, 2);
     QVERIFY(showsReady(*w));
     if (press == Press::DoubleClick) {
-        postMouse(w->cmdNext, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease});
+        postMouse(w->cmdNext,
+            {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                QEvent::MouseButtonRelease});
     } else {
-        postMouse(w->cmdNext, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-                                  QEvent::MouseButtonRelease});
+        postMouse(w->cmdNext,
+            {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                QEvent::MouseButtonRelease});
     }
     // A disc copy ends back at "Copy!" once the disc is written, a rip at "Done.".
     QVERIFY(waitUntil(
