@@ -9,11 +9,12 @@
 #include "cli/FormatsCommand.h"
 #include "cli/RipCommand.h"
 #include "cli/TracksCommand.h"
-#include "engine/EngineComponentFactory.h"
+#include "engine/HeadlessComponentFactory.h"
 
 #include <QCoreApplication>
 
 #include <functional>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -37,6 +38,10 @@ const char* const kUsage
 
 int main(int argc, char** argv)
 {
+    // glibc raises its mmap threshold each time a large block is freed, after
+    // which the next track's large read buffers come from the heap and stay
+    // resident; a fixed threshold hands them back to the system.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvellcmd"));
 
@@ -64,7 +69,7 @@ int main(int argc, char** argv)
         Console::note(QStringLiteral("Try 'tarvellcmd --help'."));
         return kExitUsage;
     }
-    ComponentFactory::setInstance(std::make_unique<EngineComponentFactory>());
+    ComponentFactory::setInstance(std::make_unique<HeadlessComponentFactory>());
     const int code = found->second(arguments.mid(1));
     ComponentFactory::setInstance(nullptr);
     return code;

@@ -17,6 +17,9 @@ namespace {
 // stall a rip for ever.
 constexpr int kMaxRetries = 20;
 
+// Sectors paranoia reads at a time from an image drive.
+constexpr int kImageReadSectors = 150;
+
 // Paranoia fills a sector it gave up on and goes on; the callback is the only
 // word of it. The flag is per thread, as each rip reads on its own worker.
 thread_local bool t_sectorSkipped = false;
@@ -89,6 +92,11 @@ std::unique_ptr<CdTrackSource> CdTrackSource::open(const DriveInfo& drive, int t
     if (!p.paranoia)
         return fail({EIO, QString("Cannot read %1 audio extraction could not start.").arg(where)});
     cdio_paranoia_modeset(p.paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    // Paranoia reads far enough ahead to outrun a drive's own cache (1200
+    // sectors by default), and holds several such reads at once. An image
+    // file has no cache to outrun, so short reads keep the memory small.
+    if (drive.kind == DriveInfo::Kind::Image)
+        cdio_paranoia_cachemodel_size(p.paranoia, kImageReadSectors);
 
     const track_t cdioTrack = disc.cdioTrack(track);
     const lsn_t first = cdio_cddap_track_firstsector(p.drive, cdioTrack);

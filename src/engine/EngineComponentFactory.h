@@ -1,13 +1,11 @@
 #pragma once
 
-#include "components/ComponentFactory.h"
+#include "engine/HeadlessComponentFactory.h"
 
-// Makes the real components: the libcdio reader, the disc writer, the
-// transcoder and the preview player.
-class EngineComponentFactory : public ComponentFactory {
+// Makes the real components the window uses: the reader, writer and
+// transcoder, and the preview player on Qt Multimedia. It lives in the
+// library only the window links.
+class EngineComponentFactory : public HeadlessComponentFactory {
 public:
-    std::unique_ptr<DiscReader> createDiscReader() override;
-    std::unique_ptr<DiscWriter> createDiscWriter() override;
-    std::unique_ptr<FileTranscoder> createFileTranscoder() override;
     std::unique_ptr<PreviewPlayback> createPreviewPlayback() override;
 };
