@@ -3,9 +3,10 @@
 # same run, on a generated CUE/BIN image:
 #   rip      tarvellcmd rip           vs  cd-paranoia | lame -V2 / oggenc -q5 / ffmpeg wmav2 128k
 #   convert  tarvellcmd convert WAV   vs  lame -V2 / oggenc -q5 / ffmpeg wmav2 128k on the same WAV
-# and reports wall time, the ratio ours/theirs and the peak memory (max RSS).
-# Each pair runs REPEATS times, alternating; the fastest run of each counts,
-# which is the figure least disturbed by other load on the machine.
+# and reports, for each, the median wall time and the median CPU time (user +
+# system) of the repeats, the ratios ours/theirs of both, and the peak memory
+# (largest maximum RSS). The pairs run alternately, so both see the same load;
+# the load average is printed with each line.
 #
 # Usage: bench/rip/compare.sh [BUILD_DIR] [MINUTES] [REPEATS] [FORMATS]
 #   BUILD_DIR  build tree with bin/tarvellcmd and tools/MakeDemoDisc (default: build)
@@ -58,37 +59,45 @@ wav_encoder() {  # FORMAT INPUT OUTPUT
     esac
 }
 
-# Runs a shell command line under /usr/bin/time; prints "SECONDS MAXRSS_KB".
+# Runs a shell command line under /usr/bin/time; prints "WALL CPU MAXRSS_KB".
 measure() {
     rm -rf "$WORK/out" && mkdir -p "$WORK/out"
-    /usr/bin/time -f "%e %M" -o "$WORK/time" bash -c "$1" >/dev/null 2>"$WORK/stderr" || {
+    /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" bash -c "$1" >/dev/null 2>"$WORK/stderr" || {
         echo "compare.sh: failed: $1" >&2
         cat "$WORK/stderr" >&2
         exit 1
     }
-    cat "$WORK/time"
+    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$WORK/time"
 }
 
-# Runs two command lines REPEATS times, alternating; keeps each one's fastest time and largest RSS.
+median() {  # NUMBERS...
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+# Runs two command lines REPEATS times, alternating; reports the medians of
+# wall and CPU time, their ratios, and each side's largest RSS.
 compare() {  # LABEL OURS THEIRS
-    local best_ours="" best_theirs="" rss_ours=0 rss_theirs=0 t m
+    local wall_ours=() cpu_ours=() wall_theirs=() cpu_theirs=() rss_ours=0 rss_theirs=0 w c m
     for ((i = 0; i < REPEATS; i++)); do
-        read -r t m < <(measure "$2")
-        if [ -z "$best_ours" ] || awk "BEGIN { exit !($t < $best_ours) }"; then best_ours=$t; fi
+        read -r w c m < <(measure "$2")
+        wall_ours+=("$w") cpu_ours+=("$c")
         ((m > rss_ours)) && rss_ours=$m
-        read -r t m < <(measure "$3")
-        if [ -z "$best_theirs" ] || awk "BEGIN { exit !($t < $best_theirs) }"; then best_theirs=$t; fi
+        read -r w c m < <(measure "$3")
+        wall_theirs+=("$w") cpu_theirs+=("$c")
         ((m > rss_theirs)) && rss_theirs=$m
     done
-    awk -v l="$1" -v a="$best_ours" -v b="$best_theirs" -v ra="$rss_ours" -v rb="$rss_theirs" 'BEGIN {
-        printf "%-12s tarvellcmd %7.2f s %6.1f MB   reference %7.2f s %6.1f MB   ratio %.3f\n",
-            l, a, ra / 1024, b, rb / 1024, (b > 0 ? a / b : 0) }'
+    awk -v l="$1" -v wa="$(median "${wall_ours[@]}")" -v ca="$(median "${cpu_ours[@]}")" \
+        -v wb="$(median "${wall_theirs[@]}")" -v cb="$(median "${cpu_theirs[@]}")" \
+        -v ra="$rss_ours" -v rb="$rss_theirs" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+        printf "%-12s ours %7.2f s wall %7.2f s cpu %5.1f MB | tool %7.2f s wall %7.2f s cpu %5.1f MB | wall %.3f cpu %.3f | load %s\n",
+            l, wa, ca, ra / 1024, wb, cb, rb / 1024, (wb > 0 ? wa / wb : 0), (cb > 0 ? ca / cb : 0), load }'
 }
 
 echo "Ripping the WAV sources for the conversions..." >&2
 "$CMD" rip --drive D --format wav --to "$WORK/wav" >/dev/null 2>&1
 
-echo "$MINUTES-minute disc, $TRACKS tracks, best of $REPEATS, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$MINUTES-minute disc, $TRACKS tracks, median of $REPEATS, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "ratios are ours / tool"
 for format in $FORMATS; do
     theirs=""
     for ((t = 1; t <= TRACKS; t++)); do
@@ -107,7 +116,7 @@ done
 # Peak memory must not grow with the track: the same rip on a disc one
 # thirtieth as long.
 "$BUILD/tools/MakeDemoDisc" --minutes 1 --name short "$WORK/image"
-read -r _ short_rss < <(TARVELL_DRIVES="image:$WORK/image/short.cue" measure "'$CMD' rip --drive D --format mp3 --to '$WORK/out'")
-read -r _ long_rss < <(measure "'$CMD' rip --drive D --format mp3 --to '$WORK/out'")
+read -r _ _ short_rss < <(TARVELL_DRIVES="image:$WORK/image/short.cue" measure "'$CMD' rip --drive D --format mp3 --to '$WORK/out'")
+read -r _ _ long_rss < <(measure "'$CMD' rip --drive D --format mp3 --to '$WORK/out'")
 awk -v s="$short_rss" -v l="$long_rss" -v m="$MINUTES" 'BEGIN {
     printf "peak memory  rip mp3 of a 1-minute disc %.1f MB, of a %d-minute disc %.1f MB\n", s / 1024, m, l / 1024 }'
