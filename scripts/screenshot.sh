@@ -5,6 +5,8 @@
 #   about.png  the about box over the main window
 #   tracks.png the track list page (Next pressed once)
 # Usage: scripts/screenshot.sh OUTPUT_FOLDER   (build first; TARVELL_BUILD_DIR picks the build)
+# QT_SCALE_FACTOR=2 shows the layouts scaled; TARVELL_SCREEN (default 800x600,
+# 1600x1200 when scaled) sets the virtual screen's size.
 set -eu
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUTPUT_FOLDER" >&2
@@ -12,6 +14,10 @@ if [ $# -ne 1 ]; then
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/${TARVELL_BUILD_DIR:-build}"
+case "${QT_SCALE_FACTOR:-1}" in
+    1) screen="${TARVELL_SCREEN:-800x600}" ;;
+    *) screen="${TARVELL_SCREEN:-1600x1200}" ;;
+esac
 program="$build/bin/tarvell"
 if [ ! -x "$program" ]; then
     echo "$program is not built" >&2
@@ -49,7 +55,7 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 shoot() {
     name="$1"
     shift
-    env "$@" xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" sh -c '
+    env "$@" xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" sh -c '
         "$0" & pid=$!
         sleep 4
         import -window root "$1"
