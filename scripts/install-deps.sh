@@ -15,6 +15,7 @@ xvfb xauth imagemagick fonts-wine fonts-dejavu-core
 pulseaudio dbus
 clang libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev groff-base
+time
 "
 
 missing=""
