@@ -22,11 +22,31 @@ ComponentError noDisc(const DriveInfo& drive, const QString& why)
     return {kErrNoDisc, QString("There is no disc in drive %1: (%2).").arg(drive.letter).arg(why)};
 }
 
+// libcdio takes a track's sector size from the word after TRACK; a TRACK
+// line without one (a NUL byte ends a line for it too) leaves the size 0,
+// and its TOC parser then divides by it and kills the program.
+bool tocNamesTrackModes(const QString& path)
+{
+    QFile toc(path);
+    if (!toc.open(QIODevice::ReadOnly))
+        return true; // libcdio reports that itself
+    for (QByteArray line : toc.readAll().split('\n')) {
+        if (const qsizetype nul = line.indexOf('\0'); nul >= 0)
+            line.truncate(nul);
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() == 1 && words.first() == "TRACK")
+            return false;
+    }
+    return true;
+}
+
 ComponentError checkSource(const DriveInfo& drive)
 {
     if (drive.kind == DriveInfo::Kind::Image) {
         if (!QFileInfo::exists(drive.path))
             return noDisc(drive, "the image " + drive.path + " is missing");
+        if (drive.path.endsWith(".toc", Qt::CaseInsensitive) && !tocNamesTrackModes(drive.path))
+            return noDisc(drive, "the image cannot be read");
         if (drive.path.endsWith(".cue", Qt::CaseInsensitive)) {
             // libcdio reads the BIN named after the sheet.
             const QString bin = drive.path.left(drive.path.size() - 4) + ".bin";

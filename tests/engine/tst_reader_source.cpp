@@ -61,6 +61,37 @@ private slots:
         }
     }
 
+    // A TRACK line without a mode once took the program down inside libcdio.
+    void tocsWithoutATrackModeMeanNoDisc_data()
+    {
+        QTest::addColumn<QByteArray>("toc");
+        QTest::newRow("bare TRACK") << QByteArray("CD_DA\nTRACK\nFILE \"disc.bin\" 0\n");
+        QTest::newRow("blanks and CR LF") << QByteArray("CD_DA\r\n  TRACK \t\r\nDATAFILE \"disc.bin\"\r\n");
+        QTest::newRow("NUL where the mode goes") << QByteArray("CD_DA\nTRACK \0AUDIO\nFILE \"disc.bin\" 0\n", 37);
+        QTest::newRow("second track") << QByteArray(
+            "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:00:10\nTRACK\nSILENCE 00:00:10\n");
+    }
+
+    void tocsWithoutATrackModeMeanNoDisc()
+    {
+        QFETCH(QByteArray, toc);
+        ScratchHome home;
+        QFile bin(home.path() + "/disc.bin");
+        QVERIFY(bin.open(QIODevice::WriteOnly));
+        bin.write(TestImage::pcm(1500, 5));
+        bin.close();
+        QFile file(home.path() + "/disc.toc");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(toc);
+        file.close();
+        qputenv("TARVELL_DRIVES", ("image:" + file.fileName()).toUtf8());
+        ComponentError error;
+        const auto source = CdTrackSource::open('D', 1, &error);
+        QVERIFY(!source);
+        QCOMPARE(error.number, kErrNoDisc);
+        QVERIFY2(error.text.contains("cannot be read"), qPrintable(error.text));
+    }
+
     void tracksThatCannotBeRead_data()
     {
         QTest::addColumn<QChar>("letter");
