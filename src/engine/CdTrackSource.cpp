@@ -103,6 +103,13 @@ std::unique_ptr<CdTrackSource> CdTrackSource::open(const DriveInfo& drive, int t
     const lsn_t last = cdio_cddap_track_lastsector(p.drive, cdioTrack);
     if (first < 0 || last < first)
         return fail({EIO, QString("Cannot read %1 its position on the disc is unknown.").arg(where)});
+    // A TOC image can place a track past the end of its data file; paranoia
+    // would retry every missing sector for minutes before giving up.
+    if (drive.kind == DriveInfo::Kind::Image) {
+        std::uint8_t probe[CDIO_CD_FRAMESIZE_RAW];
+        if (cdio_read_audio_sector(disc.handle(), probe, last) != DRIVER_OP_SUCCESS)
+            return fail({EIO, QString("Cannot read %1 read error at sector %2.").arg(where).arg(last)});
+    }
     cdio_paranoia_seek(p.paranoia, first, SEEK_SET);
     source->m_track = track;
     source->m_nextSector = first;

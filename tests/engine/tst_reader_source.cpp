@@ -92,6 +92,30 @@ private slots:
         QVERIFY2(error.text.contains("cannot be read"), qPrintable(error.text));
     }
 
+    // Paranoia would retry every missing sector for minutes; the open fails at once.
+    void tocTrackPastTheEndOfItsDataFileFailsToOpen()
+    {
+        ScratchHome home;
+        QFile bin(home.path() + "/disc.bin");
+        QVERIFY(bin.open(QIODevice::WriteOnly));
+        bin.write(TestImage::pcm(20, 6));
+        bin.close();
+        QFile toc(home.path() + "/disc.toc");
+        QVERIFY(toc.open(QIODevice::WriteOnly));
+        // The second track's data lies past the end of the file, and so
+        // the first track runs up to it.
+        toc.write("CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:00:10\n"
+                  "TRACK AUDIO\nFILE \"disc.bin\" 00:00:36 00:00:10\n");
+        toc.close();
+        qputenv("TARVELL_DRIVES", ("image:" + toc.fileName()).toUtf8());
+        ComponentError error;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!CdTrackSource::open('D', 1, &error));
+        QVERIFY2(error.text.contains("read error"), qPrintable(error.text));
+        QVERIFY(timer.elapsed() < 10000);
+    }
+
     void tracksThatCannotBeRead_data()
     {
         QTest::addColumn<QChar>("letter");
