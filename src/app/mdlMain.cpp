@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/mdlModes.h"
 #include "components/ComponentFactory.h"
+#include "engine/EngineComponentFactory.h"
 #include "winutil/LoggedMessageBoxService.h"
 #include "winutil/MessageBoxService.h"
 #include "winutil/ProgramFont.h"
@@ -11,11 +12,6 @@
 
 #include <QApplication>
 #include <QTimer>
-
-#if __has_include("engine/EngineComponentFactory.h")
-#include "engine/EngineComponentFactory.h"
-#define TARVELL_HAS_ENGINE_FACTORY 1
-#endif
 
 QString CommandLineString(const QStringList& arguments)
 {
@@ -48,9 +44,7 @@ void InitCommonControlsVB()
 
 void InstallComponentFactory()
 {
-#ifdef TARVELL_HAS_ENGINE_FACTORY
     ComponentFactory::setInstance(std::make_unique<EngineComponentFactory>());
-#endif
 }
 
 int Main(int argc, char** argv)
