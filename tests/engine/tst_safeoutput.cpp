@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 #include "engine/SafeOutputFile.h"
 #include "engine/WavEncoder.h"
+#include "fakes/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,27 +31,6 @@ void writeText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-// Lowers the file size limit for this process, as a full disk would stop a write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 } // namespace
 
 class TestSafeOutput : public QObject {

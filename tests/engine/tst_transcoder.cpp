@@ -2,6 +2,7 @@
 #include "engine/AudioErrors.h"
 #include "engine/EncoderFactory.h"
 #include "engine/EngineFileTranscoder.h"
+#include "fakes/FileSizeLimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,26 +79,6 @@ struct Watch {
     QList<QThread*> threads;
 };
 
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 } // namespace
 
 class TestTranscoder : public QObject {

@@ -4,6 +4,8 @@
 // job (a write limit standing in for a full disk, permissions that bind even
 // root), and small file helpers.
 
+#include "fakes/FileSizeLimit.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,36 +24,6 @@
 
 namespace faults {
 
-// Lowers the file size limit of this process: a write past `bytes` fails
-// with EFBIG, as a full disk stops a write with ENOSPC.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { lift(); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    void lift()
-    {
-        if (!m_active)
-            return;
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-        m_active = false;
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = true;
-};
 
 // A small file system of its own, mounted on a folder: it really runs out of
 // space. Only root may mount; mounted() says whether it worked.
