@@ -5,6 +5,9 @@
 #include "cli/InterruptWatcher.h"
 #include "engine/TranscodeJob.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <numeric>
 #include <thread>
 
@@ -16,9 +19,19 @@ BatchConverter::BatchConverter(InterruptWatcher& interrupts, QObject* parent)
 
 bool BatchConverter::run(QList<File>& files, const EncoderSettings& settings, int jobs)
 {
-    m_percents.assign(static_cast<std::size_t>(files.size()), 0);
+    const std::size_t n = static_cast<std::size_t>(files.size());
+    m_percents.assign(n, 0);
+    m_weights.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_weights[i] = std::max<qint64>(1, QFileInfo(files[qsizetype(i)].source).size());
+    m_totalWeight = std::max<qint64>(1, std::accumulate(m_weights.begin(), m_weights.end(), qint64(0)));
     m_progress.begin(QStringLiteral("Converting %1 files with %2 encoders").arg(files.size()).arg(jobs));
     const int count = std::max(1, std::min<int>(jobs, static_cast<int>(files.size())));
+    m_order.resize(n);
+    std::iota(m_order.begin(), m_order.end(), qsizetype(0));
+    if (count > 1)
+        std::stable_sort(m_order.begin(), m_order.end(),
+            [this](qsizetype a, qsizetype b) { return m_weights[std::size_t(a)] > m_weights[std::size_t(b)]; });
     std::atomic<int> running {count};
     std::vector<std::thread> workers;
     for (int i = 0; i < count; ++i) {
@@ -38,13 +51,14 @@ bool BatchConverter::run(QList<File>& files, const EncoderSettings& settings, in
     return !canceled;
 }
 
-// Each worker takes the next file until none is left.
+// Each worker takes the next file (in m_order) until none is left.
 void BatchConverter::work(QList<File>& files, const EncoderSettings& settings)
 {
     for (;;) {
-        const qsizetype index = m_next++;
-        if (index >= files.size() || m_abort)
+        const qsizetype next = m_next++;
+        if (next >= files.size() || m_abort)
             return;
+        const qsizetype index = m_order[std::size_t(next)];
         File& file = files[index];
         EncoderSettings own = settings;
         own.OutputFile = file.target;
@@ -73,7 +87,10 @@ void BatchConverter::reportProgress(std::size_t file, int percent)
 {
     std::lock_guard lock(m_progressMutex);
     m_percents[file] = percent;
-    const int overall = std::accumulate(m_percents.begin(), m_percents.end(), 0) / static_cast<int>(m_percents.size());
+    qint64 done = 0;
+    for (std::size_t i = 0; i < m_percents.size(); ++i)
+        done += m_weights[i] * m_percents[i];
+    const int overall = static_cast<int>(done / m_totalWeight);
     if (overall <= m_reported)
         return;
     m_reported = overall;
