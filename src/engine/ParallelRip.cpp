@@ -21,6 +21,8 @@ struct ParallelRip::Slot {
     std::unique_ptr<PcmSpool> spool;
     AudioTags tags;
     TrackChecksums checksums;
+    std::int64_t sectors = 0;
+    bool taken = false;
 };
 
 ParallelRip::ParallelRip(
@@ -88,8 +90,10 @@ void ParallelRip::run()
     ComponentError error;
     std::int64_t total = 0;
     if (const auto disc = DiscListing::open(m_drive, &error)) {
-        for (const auto& slot : m_slots)
-            total += std::max(0L, disc->sectorCount(slot->track.number)) * 588;
+        for (const auto& slot : m_slots) {
+            slot->sectors = std::max(0L, disc->sectorCount(slot->track.number));
+            total += slot->sectors * 588;
+        }
     }
     m_totalFrames = std::max<std::int64_t>(1, total);
 
@@ -108,7 +112,7 @@ void ParallelRip::readTracks()
     for (const auto& slot : m_slots) {
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopped || m_open < static_cast<std::size_t>(m_jobs); });
+            m_changed.wait(lock, [this] { return m_stopped || m_open < readAhead(); });
             if (m_stopped)
                 break;
         }
@@ -168,13 +172,27 @@ ComponentError ParallelRip::readTrack(Slot& slot)
     return {};
 }
 
+std::size_t ParallelRip::readAhead() const
+{
+    return m_jobs > 1 ? 2 * static_cast<std::size_t>(m_jobs) : 1;
+}
+
 ParallelRip::Slot* ParallelRip::nextToEncode()
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_stopped || m_taken < m_opened || m_readerDone; });
     if (m_stopped || m_taken >= m_opened)
         return nullptr;
-    return m_slots[m_taken++].get();
+    // The longest of the tracks started and not yet taken; the first of equals.
+    Slot* next = nullptr;
+    for (std::size_t i = 0; i < m_opened; ++i) {
+        Slot* slot = m_slots[i].get();
+        if (!slot->taken && (!next || slot->sectors > next->sectors))
+            next = slot;
+    }
+    next->taken = true;
+    ++m_taken;
+    return next;
 }
 
 void ParallelRip::encodeTracks()

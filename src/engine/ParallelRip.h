@@ -25,7 +25,10 @@ class PcmSpool;
 // PcmSpool to the next free encoder thread, so the reader moves on to the
 // next track while earlier ones are still being encoded (the spool keeps
 // what the encoder has not taken yet on the target's file system, not in
-// memory). At most `jobs` tracks are open at a time. Every file is written
+// memory). With several encoders the reader may run up to 2 x `jobs` tracks
+// ahead, and a free encoder takes the longest track read so far, so that no
+// encoder is left alone with a long track at the end while the others idle;
+// with one encoder the tracks go one by one in order. Every file is written
 // under a temporary name and appears only when complete; an abort or the
 // first failure stops every track and leaves no partial file.
 // Callbacks run on the worker threads; finished() is always the last call.
@@ -66,6 +69,9 @@ public:
 
 private:
     struct Slot;
+
+    // Tracks the reader may have started and not yet seen encoded.
+    std::size_t readAhead() const;
 
     void run();
     void readTracks();
