@@ -9,7 +9,7 @@ build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 qt6-l10n-tools
 libgl-dev
 libcdio-dev libcdio-paranoia-dev libcdio-utils cd-paranoia libburn-dev libcue-dev
-libmp3lame-dev libvorbis-dev libogg-dev
+libmp3lame-dev libvorbis-dev libogg-dev zlib1g-dev
 libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
 ffmpeg lame vorbis-tools flac sox bchunk cdrdao libjmac-java
 xvfb xauth imagemagick fonts-wine fonts-dejavu-core
