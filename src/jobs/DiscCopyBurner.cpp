@@ -4,16 +4,17 @@
 #include "jobs/JobDriver.h"
 #include "winutil/MessageBoxService.h"
 #include "wizard/CopyDestinationPage.h"
-#include "wizard/frmMain.h"
+#include "jobs/JobWindow.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-DiscCopyBurner::DiscCopyBurner(frmMain& window, CopyDestinationPage& destination)
-    : QObject(&window)
+DiscCopyBurner::DiscCopyBurner(JobWindow& window, CopyDestinationPage& destination, QWidget* parent)
+    : QObject(parent)
     , w(window)
+    , m_dialogParent(parent)
     , m_destination(destination)
 {
 }
@@ -185,7 +186,7 @@ void DiscCopyBurner::BurnJob()
         QString prompt = "Insert an empty media to drive " + letter + ":";
         if (!problem.isEmpty())
             prompt += "\n" + problem;
-        if (MsgBox(prompt, vbOKCancel, QString(), &w) != vbOK) {
+        if (MsgBox(prompt, vbOKCancel, QString(), m_dialogParent) != vbOK) {
             showReady();
             RemoveRippedFiles();
             return;

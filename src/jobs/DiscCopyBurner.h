@@ -10,12 +10,13 @@
 class CopyDestinationPage;
 class QLabel;
 class QProgressBar;
-class frmMain;
+class QWidget;
+class JobWindow;
 
 // The second half of a disc copy: writes the ripped files to a blank disc in
 // the chosen writer, once per requested copy, and follows the writer's
 // events. The files were handed to the writer by the rip; every copy writes
-// that same list. The job's state lives in the main window's fields.
+// that same list. The job's state lives in the main window's JobWindow fields.
 class DiscCopyBurner : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +28,7 @@ public:
         std::function<void(const QString&)> addToLog;
     };
 
-    DiscCopyBurner(frmMain& window, CopyDestinationPage& destination);
+    DiscCopyBurner(JobWindow& window, CopyDestinationPage& destination, QWidget* parent);
     void setProgressControls(ProgressControls controls) { m_progress = std::move(controls); }
     // The end-of-job actions, run after every copy.
     void setEndEvents(std::function<void()> doEndEvents) { m_doEndEvents = std::move(doEndEvents); }
@@ -79,7 +80,8 @@ private:
     void reachFinishedState();
     bool isLastCopy() const;
 
-    frmMain& w;
+    JobWindow& w;
+    QWidget* m_dialogParent; // the window, for the questions the burn asks
     CopyDestinationPage& m_destination;
     ProgressControls m_progress;
     std::function<void()> m_doEndEvents;

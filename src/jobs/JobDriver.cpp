@@ -8,7 +8,7 @@
 #include "jobs/RipDestinationPage.h"
 #include "jobs/RipFormatPanels.h"
 #include "winutil/MessageBoxService.h"
-#include "wizard/frmMain.h"
+#include "jobs/JobWindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,9 +30,10 @@ QString extensionOf(int formatCode)
 }
 } // namespace
 
-JobDriver::JobDriver(frmMain& window, RipDestinationPage& destination, ProgressPage& progress)
-    : QObject(&window)
+JobDriver::JobDriver(JobWindow& window, RipDestinationPage& destination, ProgressPage& progress, QWidget* parent)
+    : QObject(parent)
     , w(window)
+    , m_dialogParent(parent)
     , m_destination(destination)
     , m_progress(progress)
 {
@@ -209,7 +210,7 @@ void JobDriver::ConvertTask(int& lCurrentTrack)
     bool replace = w.bBurn || AppOptions().Overwrite;
     if (!replace && QFileInfo(file).isFile()) {
         const QString question = "The file " + file + " is already existing.\nOverwrite it?";
-        if (MsgBox(question, vbYesNo | vbInformation, QString(), &w) == vbNo) {
+        if (MsgBox(question, vbYesNo | vbInformation, QString(), m_dialogParent) == vbNo) {
             TrackRipped();
             return;
         }

@@ -11,13 +11,14 @@
 
 class ProgressPage;
 class RipDestinationPage;
-class frmMain;
+class JobWindow;
+class QWidget;
 
 // Runs a job started from the progress page: walks the checked rows of the
 // track grid one at a time, rips each through the reader (the per-track task
 // is ConvertTask), follows the reader's events, and at the end either
 // finishes the rip job or hands the ripped files to disc burning. The job's
-// state lives in the main window's fields.
+// state lives in the main window's JobWindow fields.
 class JobDriver : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
         std::function<void()> copyJobEnded; // a disc copy ended while ripping
     };
 
-    JobDriver(frmMain& window, RipDestinationPage& destination, ProgressPage& progress);
+    JobDriver(JobWindow& window, RipDestinationPage& destination, ProgressPage& progress, QWidget* parent);
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     Hooks& hooks() { return m_hooks; }
     // Follows the window's reader; call again when the window gets another one.
@@ -72,7 +73,8 @@ private:
     void setNextCaption(const QString& caption, bool bold);
     void setStatus(const QString& text);
 
-    frmMain& w;
+    JobWindow& w;
+    QWidget* m_dialogParent; // the window, for the questions the job asks
     RipDestinationPage& m_destination;
     ProgressPage& m_progress;
     Hooks m_hooks;

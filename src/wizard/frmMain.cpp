@@ -203,7 +203,7 @@ void frmMain::createComponents()
 void frmMain::buildEndOfJob()
 {
     copyDestination = new CopyDestinationPage(froToCDs);
-    burner = new DiscCopyBurner(*this, *copyDestination);
+    burner = new DiscCopyBurner(*this, *copyDestination, this);
     burner->setEndEvents([this] { DoEndEvents(); });
     m_endEvents = std::make_unique<EndEvents>(*this, *this);
     m_endEvents->setWriter([this] { return cDiscWriter1.get(); });
@@ -243,7 +243,7 @@ void frmMain::buildJobPages()
     connect(progress, &ProgressPage::informationRequested, this,
         [this] { progress->ShowInformation(sInformation, cTextBoxBalloon1); });
     connect(progress->lblOpenDestFolder, &AboutLinkLabel::clicked, this, &frmMain::lblOpenDestFolder_Click);
-    jobDriver = new JobDriver(*this, *ripDestination, *progress);
+    jobDriver = new JobDriver(*this, *ripDestination, *progress, this);
     burner->setProgressControls({progress->lblStatus, progress->prg, progress->prgTotal,
         [this](const QString& text) { progress->AddToLog(text); }});
     JobDriver::Hooks hooks;

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "components/DiscReader.h"
-#include "components/DiscWriter.h"
 #include "components/PreviewPlayback.h"
+#include "jobs/JobWindow.h"
 #include "winutil/MainWindowLink.h"
 
 #include <QWidget>
@@ -16,7 +15,6 @@ class DiscCopyBurner;
 class EndEvents;
 class GeneralPage;
 class HeaderLinkLabel;
-class JobDriver;
 class ProgressPage;
 class QComboBox;
 class TrackGrid;
@@ -25,7 +23,6 @@ class WizardNavigation;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class RegistryRoutines;
 class RipDestinationPage;
 
@@ -33,7 +30,7 @@ class RipDestinationPage;
 // links, five page panels of which one shows at a time, and Back/Next at the
 // bottom. Each page's content is a widget of its own placed in its panel; this
 // class holds the frame, the load and unload steps and the header links.
-class frmMain : public QWidget, public MainWindowLink {
+class frmMain : public QWidget, public MainWindowLink, public JobWindow {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -56,17 +53,10 @@ public:
     // The system shutdown was asked for (whatever the answer): the running
     // job is stopped and the window closes, ending the program.
     void CloseForShutDown() override;
-    bool isClosingForShutDown() const { return m_closingForShutDown; }
+    bool isClosingForShutDown() const override { return m_closingForShutDown; }
 
-    // State of the job started from the progress page.
+    // The job's kind and summary; the rest of its state is JobWindow's.
     QString sJobKind; // "DUP" disc copy, "RIP" rip to files
-    bool bBurn = false; // the running job is a disc copy
-    bool bInProg = false; // started and neither cancelled nor failed
-    bool bAborted = false; // cancelled or failed: no shutdown at the end
-    int lCurrentRow = 0; // grid row (= track) being ripped
-    QString sDestPath; // folder that receives the job's files
-    int lCurrentCDCopy = 0; // copy being written, from 1
-    int lBurnTrack = 0; // track last shown in the burn status
     QString sInformation; // the job's information summary
 
     // Header.
@@ -78,16 +68,13 @@ public:
     HeaderLinkLabel* lblConvertrer = nullptr;
     HeaderLinkLabel* lblHelp = nullptr;
     HeaderLinkLabel* lblAbout = nullptr;
-    // Bottom.
+    // Bottom (Back and Next are JobWindow's).
     QLabel* Picture3 = nullptr;
-    QPushButton* cmdBack = nullptr;
-    QPushButton* cmdNext = nullptr;
-    // Page panels.
+    // Page panels (the progress panel is JobWindow's).
     QWidget* froGeneral = nullptr;
     QWidget* froTracksList = nullptr;
     QWidget* froToCDs = nullptr;
     QWidget* froToFiles = nullptr;
-    QWidget* froProg = nullptr;
     // Hidden anchors of balloon tips, and the balloon of the general page.
     QLineEdit* Text1 = nullptr;
     QLineEdit* txtInformation = nullptr;
@@ -97,10 +84,9 @@ public:
     QCheckBox* chkTurnOffComputer = nullptr;
     QCheckBox* chkPlaySound = nullptr;
 
-    // The rip destination page, the progress page with its log, and the job driver.
+    // The rip destination page and the progress page with its log.
     RipDestinationPage* ripDestination = nullptr;
     ProgressPage* progress = nullptr;
-    JobDriver* jobDriver = nullptr;
     // Appends a time-stamped line to the progress page's log.
     void AddToLog(const QString& text);
 
@@ -128,9 +114,7 @@ public:
     void DoEndEvents();
     void lblOpenDestFolder_Click();
 
-    // Components, created through the installed factory (null without one).
-    std::unique_ptr<DiscReader> cDiscReader1;
-    std::unique_ptr<DiscWriter> cDiscWriter1;
+    // The preview player, created through the installed factory (null without one).
     std::unique_ptr<PreviewPlayback> cPreview1;
 
     // Source drives and tracks.
