@@ -2,21 +2,26 @@
 #include "jobs/DiscCopyBurner.h"
 
 #include "jobs/JobDriver.h"
+#include "jobs/JobWindow.h"
 #include "winutil/MessageBoxService.h"
 #include "wizard/CopyDestinationPage.h"
-#include "jobs/JobWindow.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWidget>
 
 DiscCopyBurner::DiscCopyBurner(JobWindow& window, CopyDestinationPage& destination, QWidget* parent)
     : QObject(parent)
     , w(window)
-    , m_dialogParent(parent)
     , m_destination(destination)
 {
+}
+
+QWidget* DiscCopyBurner::dialogParent() const
+{
+    return static_cast<QWidget*>(parent());
 }
 
 void DiscCopyBurner::connectWriter()
@@ -186,7 +191,7 @@ void DiscCopyBurner::BurnJob()
         QString prompt = "Insert an empty media to drive " + letter + ":";
         if (!problem.isEmpty())
             prompt += "\n" + problem;
-        if (MsgBox(prompt, vbOKCancel, QString(), m_dialogParent) != vbOK) {
+        if (MsgBox(prompt, vbOKCancel, QString(), dialogParent()) != vbOK) {
             showReady();
             RemoveRippedFiles();
             return;

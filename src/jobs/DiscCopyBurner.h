@@ -80,8 +80,10 @@ private:
     void reachFinishedState();
     bool isLastCopy() const;
 
+    // The window, for the questions the burn asks: the parent given at construction.
+    QWidget* dialogParent() const;
+
     JobWindow& w;
-    QWidget* m_dialogParent; // the window, for the questions the burn asks
     CopyDestinationPage& m_destination;
     ProgressControls m_progress;
     std::function<void()> m_doEndEvents;

@@ -4,11 +4,11 @@
 #include "app/ProgramFolder.h"
 #include "app/mdlOptions.h"
 #include "formats/FormatLists.h"
+#include "jobs/JobWindow.h"
 #include "jobs/ProgressPage.h"
 #include "jobs/RipDestinationPage.h"
 #include "jobs/RipFormatPanels.h"
 #include "winutil/MessageBoxService.h"
-#include "jobs/JobWindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWidget>
 
 namespace {
 QString withSeparator(const QString& path)
@@ -33,11 +34,15 @@ QString extensionOf(int formatCode)
 JobDriver::JobDriver(JobWindow& window, RipDestinationPage& destination, ProgressPage& progress, QWidget* parent)
     : QObject(parent)
     , w(window)
-    , m_dialogParent(parent)
     , m_destination(destination)
     , m_progress(progress)
 {
     connectReader();
+}
+
+QWidget* JobDriver::dialogParent() const
+{
+    return static_cast<QWidget*>(parent());
 }
 
 void JobDriver::connectReader()
@@ -210,7 +215,7 @@ void JobDriver::ConvertTask(int& lCurrentTrack)
     bool replace = w.bBurn || AppOptions().Overwrite;
     if (!replace && QFileInfo(file).isFile()) {
         const QString question = "The file " + file + " is already existing.\nOverwrite it?";
-        if (MsgBox(question, vbYesNo | vbInformation, QString(), m_dialogParent) == vbNo) {
+        if (MsgBox(question, vbYesNo | vbInformation, QString(), dialogParent()) == vbNo) {
             TrackRipped();
             return;
         }

@@ -73,8 +73,10 @@ private:
     void setNextCaption(const QString& caption, bool bold);
     void setStatus(const QString& text);
 
+    // The window, for the questions the job asks: the parent given at construction.
+    QWidget* dialogParent() const;
+
     JobWindow& w;
-    QWidget* m_dialogParent; // the window, for the questions the job asks
     RipDestinationPage& m_destination;
     ProgressPage& m_progress;
     Hooks m_hooks;
