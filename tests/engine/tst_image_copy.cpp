@@ -277,7 +277,8 @@ private slots:
         QDir().mkpath(recorder);
         // Names from the current second on are taken already, as by a copy
         // that finished a moment ago.
-        writeFile(recorder + "/" + ImageRecorder::discName(1) + ".cue", "REM someone else's sheet\n");
+        const QString taken = ImageRecorder::discName(1) + ".cue";
+        writeFile(recorder + "/" + taken, "REM someone else's sheet\n");
         QString results[2];
         std::thread first([&] {
             QDir().mkpath(home.path() + "/a");
@@ -292,13 +293,12 @@ private slots:
         const QStringList sheets = QDir(recorder).entryList({"*.cue"});
         QCOMPARE(sheets.size(), 3);
         QCOMPARE(QDir(recorder).entryList({"*.bin"}).size(), 2);
-        QCOMPARE(
-            readFile(recorder + "/" + ImageRecorder::discName(1) + ".cue"), QByteArray("REM someone else's sheet\n"));
+        QCOMPARE(readFile(recorder + "/" + taken), QByteArray("REM someone else's sheet\n"));
         // Each copy names its sheet only when it alone finished; here both did.
         for (const QString& result : results)
             QVERIFY2(result.endsWith(".cue") || result == "2 new sheets", qPrintable(result));
         for (const QString& name : sheets) {
-            if (name == ImageRecorder::discName(1) + ".cue")
+            if (name == taken)
                 continue;
             for (int track = 1; track <= 2; ++track)
                 QVERIFY2(ripped(recorder + "/" + name, track) == ripped(sheet, track), qPrintable(name));
